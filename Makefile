@@ -1,0 +1,39 @@
+# make run   builds everything and starts the calculator in the current folder
+# make test  builds everything and runs every test: unit, sanitizers, end to end in tmux
+BUILD      := build
+ASAN_BUILD := build-asan
+GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DORIFICE_WERROR=ON)
+JOBS       := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps build run test unit sanitize e2e bench clean
+
+all: build
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -G "$(GENERATOR)" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/orifice
+
+test: build
+	@cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" $(CMAKE_FLAGS) -DORIFICE_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target orifice_tests
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+
+unit: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+
+e2e: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e
+
+bench: build
+	./$(BUILD)/orifice_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,110 @@
+// The console's cell model and the CP866 texts, on the memory backend.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstring>
+
+#include "win/console.h"
+#include "win/cp866.h"
+#include "win/memory_console.h"
+
+namespace {
+
+using con::MemoryBackend;
+
+TEST(Cp866, TableAgreesWithIconvForTheUpperHalf) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP866");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int b = 0x80; b < 0x100; ++b) {
+    char in = static_cast<char>(b);
+    char32_t out = 0;
+    char* ip = &in;
+    char* op = reinterpret_cast<char*>(&out);
+    size_t il = 1, ol = sizeof out;
+    ASSERT_NE(iconv(cd, &ip, &il, &op, &ol), static_cast<size_t>(-1)) << "byte " << b;
+    EXPECT_EQ(static_cast<char32_t>(cp866::to_unicode(static_cast<unsigned char>(b))), out)
+        << "byte 0x" << std::hex << b;
+  }
+  iconv_close(cd);
+}
+
+TEST(Cp866, LiteralsAndRunTimeConversionAgree) {
+  EXPECT_STREQ(u8"Газ"_866, "\x83\xa0\xa7");
+  EXPECT_STREQ(u8"┌─┐│└┘"_866, "\xda\xc4\xbf\xb3\xc0\xd9");
+  EXPECT_STREQ(u8"a\tb\x7F"_866, "a\tb\x7F");
+  EXPECT_EQ(cp866::from_utf8(std::string("Жидкость ^С")), std::string(u8"Жидкость ^С"_866));
+  EXPECT_EQ(cp866::to_utf8(u8"Выход из программы"_866),
+            std::string(reinterpret_cast<const char*>(u8"Выход из программы")));
+  EXPECT_EQ(cp866::to_utf8("\x01\x7F"), std::string(reinterpret_cast<const char*>(u8"☺⌂")));
+}
+
+TEST(Console, WritesAreRelativeToTheOutputWindowAndWrapInsideIt) {
+  MemoryBackend mem;
+  con::window(10, 5, 14, 6);
+  con::textattr(0x1B);
+  con::clrscr();
+  EXPECT_EQ(mem.attr_at(10, 5), 0x1B);
+  EXPECT_EQ(mem.attr_at(14, 6), 0x1B);
+  EXPECT_EQ(mem.attr_at(15, 6), 0x07);
+  con::gotoxy(4, 1);
+  con::cputs("abcd");  // 'a','b' fill the first row, 'c','d' wrap to the second
+  EXPECT_EQ(mem.text_at(13, 5, 2), "ab");
+  EXPECT_EQ(mem.text_at(10, 6, 2), "cd");
+  EXPECT_EQ(con::wherex(), 3);
+  EXPECT_EQ(con::wherey(), 2);
+  con::gotoxy(6, 1);  // outside the window: ignored
+  EXPECT_EQ(con::wherex(), 3);
+  con::putch(0xFFDA);  // only the low byte is written
+  EXPECT_EQ(mem.char_at(12, 6), 0xDA);
+}
+
+TEST(Console, WritingPastTheBottomRightScrollsTheWindowOnly) {
+  MemoryBackend mem;
+  con::window(1, 1, 3, 2);
+  con::cputs("abcdef");
+  EXPECT_EQ(mem.text_at(1, 1, 3), "def");
+  EXPECT_EQ(mem.text_at(1, 2, 3), "   ");
+  EXPECT_EQ(mem.char_at(4, 1), ' ');
+}
+
+TEST(Console, RectangleCopiesUseAbsoluteCoordinates) {
+  MemoryBackend mem;
+  con::gotoxy(5, 5);
+  con::textattr(0x4E);
+  con::cputs("xy");
+  con::window(40, 10, 50, 12);  // the output window does not matter for gettext/puttext
+  unsigned char buf[4];
+  con::gettext(5, 5, 6, 5, buf);
+  EXPECT_EQ(0, std::memcmp(buf, "x\x4Ey\x4E", 4));
+  con::puttext(1, 25, 2, 25, buf);
+  EXPECT_EQ(mem.text_at(1, 25, 2), "xy");
+  EXPECT_EQ(mem.attr_at(2, 25), 0x4E);
+  EXPECT_EQ(con::text_buffer()[(24 * 80 + 1) * 2], 'y');
+}
+
+TEST(Console, ExtendedKeysArriveAsZeroThenScanCode) {
+  MemoryBackend mem;
+  mem.keys({'a', con::ext(con::kUp), con::kEsc});
+  EXPECT_EQ(con::getch(), 'a');
+  EXPECT_EQ(con::getch(), 0);
+  EXPECT_EQ(con::getch(), con::kUp);
+  EXPECT_EQ(con::getch(), con::kEsc);
+  EXPECT_THROW(con::getch(), con::ScriptExhausted);
+}
+
+TEST(Console, StandardOutputAppearsAtTheCursorLikeTeletypeOutput) {
+  MemoryBackend mem;
+  con::window(1, 24, 80, 25);
+  con::textattr(0x1B);
+  con::clrscr();
+  con::window(1, 1, 80, 25);
+  con::gotoxy(70, 25);
+  con::stdout_write("\nWIN: put:Domain error");
+  EXPECT_EQ(con::stdout_log(), "\nWIN: put:Domain error");
+  // The newline on the last row scrolled the screen; the text keeps the cells' attributes.
+  EXPECT_EQ(mem.text_at(1, 25, 21), "WIN: put:Domain error");
+  EXPECT_EQ(mem.attr_at(1, 25), 0x1B);
+  EXPECT_EQ(mem.attr_at(1, 24), 0x1B);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The text-window library: framed windows with a shadow that save and restore what lies under
+// them, moving them, the key reader with its push-back store, the one-line field editor, text
+// placement and the pick list. Built on the console services of win/console.h.
+#pragma once
+
+#include <cstdint>
+
+// The window control block. A record whose X is 0 is a null window.
+struct TWCB {
+  std::int16_t X1, Y1;  // home place: where a fly-in ends
+  std::int16_t X, Y;    // current top-left cell of the body (absolute)
+  std::int16_t L, H;    // body width and height, shadow not counted
+  std::int16_t R, B;    // right column / bottom row of the rectangle with the shadow: X + L, Y + H
+  std::int16_t HD;      // hidden flag, 0 after opening
+  std::int16_t SIZE;    // bytes of the save area: (L + 1) * (H + 1) * 2
+  char* P;              // save area: the cells the window covers, as they were
+};
+
+// Bit 0 set: windows fly in and out.
+extern int WIN_FLY_STYLE;
+
+void WIN_FLY(int STYLE);
+TWCB WIN_INIT(int X, int Y, int L, int H, int C);
+void WIN_BORDER(TWCB* P, int C1, int H1, int C2, int V2, int C3, int H2, int C4, int V1, int TATTR);
+void WIN_TITUL(const char* T);
+void WIN_DOFLY(TWCB* P);
+void WIN_CLOSE(TWCB* P);
+
+void WIN_MOVE(TWCB* P, int NX, int NY);
+void WIN_ACT(TWCB* P);
+void WIN_HIDE(TWCB* P);
+
+// I = -1 reads a key (pushed-back codes first, last pushed first); any other I pushes it.
+int GETCHH(int I);
+// Edits STR in a field of L cells at (X, Y) of the output window; the key codes after STR,
+// ended by 0, end the editing besides Esc. *PF receives the ending code.
+void WIN_GET(int* PF, int X, int Y, int L, int CC, char* STR, ...);
+
+void WIN_PUT(int X, int Y, int L, int ATTR, const char* S);
+// Pick list of the item texts after TIT, ended by a null pointer.
+int WIN_YESNO(int* PF, int X, int Y, const char* TIT, ...);

@@ -1,0 +1,92 @@
+// Console services: the 80 x 25 colour text screen the window library draws on.
+//
+// The screen is a cell model, a character byte (CP866) and an attribute byte per cell, laid out
+// like the colour text buffer of a PC: cell (column, row) at byte ((row-1)*80 + column-1)*2.
+// All drawing goes into the model; a backend shows it when the program waits for a key (the
+// terminal backend) or keeps it for a test to read (the memory backend).
+//
+// The calls keep their DOS console names inside namespace con: `gettext` would clash with the
+// C library's message catalogue, and curses has macros called getch, clear, move and refresh.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace con {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+inline constexpr int kBufferSize = kColumns * kRows * 2;  // 4000 bytes
+
+// Plain key codes in use.
+inline constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
+// Scan codes of the extended keys (read as 0, then the scan code).
+inline constexpr int kF1 = 0x3B, kF2 = 0x3C, kF10 = 0x44, kHome = 0x47, kUp = 0x48, kPgUp = 0x49,
+                     kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51,
+                     kIns = 0x52, kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74,
+                     kCtrlUp = 0x8D, kCtrlDown = 0x91;
+
+// A key as a backend delivers it: 1..255 for a plain key, ext(scan) for an extended one.
+constexpr int ext(int scan) { return 0x100 | scan; }
+constexpr bool is_ext(int key) { return key >= 0x100; }
+
+// What the console shows: the cells and the visible cursor (absolute, 1-based).
+struct Screen {
+  std::uint8_t cells[kBufferSize];
+  int cursor_x = 1, cursor_y = 1;
+};
+
+// Where the screen goes and where the keys come from.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows `screen` and waits for one key (1..255, or ext(scan)).
+  virtual int read_key(const Screen& screen) = 0;
+  // Hands the terminal to another program, and takes it back.
+  virtual void suspend() {}
+  virtual void resume() {}
+};
+
+// Installs the backend that getch() reads from; nullptr: none (no screen taken).
+void set_backend(Backend* backend);
+Backend* backend();
+
+// Resets the model to the start-up state: blank cells in attribute 0x07, whole-screen window,
+// cursor at (1, 1), attribute 0x07, no pending scan code.
+void reset();
+
+// The DOS console calls. Positions are window-relative unless said otherwise.
+void window(int left, int top, int right, int bottom);  // absolute, inclusive
+void gotoxy(int x, int y);
+int wherex();
+int wherey();
+void textattr(int attr);
+int current_attr();
+void clrscr();
+void putch(int c);  // the low byte of c
+void cputs(const char* s);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Copy a rectangle's cell image (absolute, inclusive coordinates) out of / into the screen.
+void gettext(int left, int top, int right, int bottom, void* buffer);
+void puttext(int left, int top, int right, int bottom, const void* buffer);
+// Waits for a key: 1..255, or 0 and then the scan code at the next call.
+int getch();
+
+// The colour text buffer itself, for single-cell access.
+std::uint8_t* text_buffer();
+const Screen& screen();
+
+// The output window (absolute) and the cursor (absolute).
+struct Rect {
+  int left, top, right, bottom;
+};
+Rect output_window();
+
+// Standard output of the program. With a backend installed the screen is taken, so the text
+// appears on the console as DOS teletype output does (at the cursor, keeping the attributes of
+// the cells, a newline going to column 1 of the next row, the whole screen scrolling at the
+// bottom) and is also kept in stdout_log() for tests; without one it goes to the real stdout.
+void stdout_write(const char* text);
+std::string& stdout_log();
+
+}  // namespace con

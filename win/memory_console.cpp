@@ -1,0 +1,49 @@
+// The memory backend of the console, for tests.
+#include "win/memory_console.h"
+
+#include "win/cp866.h"
+
+namespace con {
+
+MemoryBackend::MemoryBackend() {
+  reset();
+  set_backend(this);
+}
+
+MemoryBackend::~MemoryBackend() {
+  if (backend() == this) set_backend(nullptr);
+}
+
+void MemoryBackend::keys(std::initializer_list<int> codes) { script_.insert(script_.end(), codes); }
+
+void MemoryBackend::type(const std::string& text) {
+  for (unsigned char c : text) script_.push_back(c);
+}
+
+int MemoryBackend::read_key(const Screen&) {
+  ++waits;
+  if (script_.empty()) throw ScriptExhausted();
+  const int key = script_.front();
+  script_.pop_front();
+  return key;
+}
+
+unsigned char MemoryBackend::char_at(int x, int y) {
+  return screen().cells[((y - 1) * kColumns + x - 1) * 2];
+}
+
+unsigned char MemoryBackend::attr_at(int x, int y) {
+  return screen().cells[((y - 1) * kColumns + x - 1) * 2 + 1];
+}
+
+std::string MemoryBackend::text_at(int x, int y, int width) {
+  std::string out;
+  for (int i = 0; i < width; ++i) out += static_cast<char>(char_at(x + i, y));
+  return out;
+}
+
+std::string MemoryBackend::utf8_at(int x, int y, int width) {
+  return cp866::to_utf8(text_at(x, y, width));
+}
+
+}  // namespace con

@@ -1,0 +1,29 @@
+// The terminal backend of the console: shows the cell model in a real terminal (ncursesw) and
+// turns the terminal's key sequences into DOS key codes. Only terminal_console.cpp knows curses.
+#pragma once
+
+#include <string>
+
+namespace con {
+
+// Empty when standard input and output are a terminal of at least 80 x 25; otherwise the
+// message to print on standard error before giving up (it names the size found).
+std::string terminal_unusable();
+
+// Takes the terminal (alternate screen, keypad, raw keys, colours), installs the backend with
+// set_backend(), and arranges that the terminal is restored at exit, on SIGINT, SIGTERM, SIGHUP
+// (the program then ends with status 128 + signal, but only at a wait for a key, so a store in
+// progress always completes) and on a crash signal.
+void take_terminal();
+
+// Restores the terminal as it was found and uninstalls the backend. Harmless when the terminal
+// was never taken or is already given back.
+void release_terminal();
+
+// A terminating signal that arrived while the terminal was handed to another program (see
+// Backend::suspend); 0 when none did. exit_for_signal restores the terminal and ends the
+// program with status 128 + sig.
+int pending_signal();
+[[noreturn]] void exit_for_signal(int sig);
+
+}  // namespace con
