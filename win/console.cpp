@@ -58,6 +58,13 @@ bool valid_rect(int left, int top, int right, int bottom) {
 void set_backend(Backend* b) { st().backend = b; }
 Backend* backend() { return st().backend; }
 
+void end_screen() {
+  if (Backend* b = st().backend) {
+    st().backend = nullptr;
+    b->shutdown();
+  }
+}
+
 void reset() {
   State& s = st();
   s.clear_all();

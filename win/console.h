@@ -45,11 +45,17 @@ class Backend {
   // Hands the terminal to another program, and takes it back.
   virtual void suspend() {}
   virtual void resume() {}
+  // Gives the terminal back for good (the program is about to end).
+  virtual void shutdown() {}
 };
 
 // Installs the backend that getch() reads from; nullptr: none (no screen taken).
 void set_backend(Backend* backend);
 Backend* backend();
+
+// Ends the screen before the program exits on its own (an exhausted heap): the backend gives
+// the terminal back and is uninstalled, so what is printed afterwards reaches the real stdout.
+void end_screen();
 
 // Resets the model to the start-up state: blank cells in attribute 0x07, whole-screen window,
 // cursor at (1, 1), attribute 0x07, no pending scan code.

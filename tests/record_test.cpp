@@ -1,0 +1,49 @@
+// The record's initial values and the label table.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "shell/record.h"
+
+namespace {
+
+TEST(Record, InitialValuesHaveTheirExactBits) {
+  struct Case {
+    int slot;
+    std::uint32_t bits;
+  } cases[] = {{5, 0x41A00000}, {11, 0x38D4DC66}, {12, 0x4479B998}, {13, 0x3F800000},
+               {14, 0x3F800000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(ISX_INITIAL[c.slot]), c.bits);
+  }
+  int nonzero = 0;
+  for (float v : ISX_INITIAL) nonzero += v != 0.0f;
+  EXPECT_EQ(nonzero, 5);
+  EXPECT_EQ(0, std::memcmp(ISX, ISX_INITIAL, sizeof ISX));
+}
+
+TEST(Record, LabelsKeepTheirBlanksAndSpecialBytes) {
+  EXPECT_EQ(PRP[66], nullptr);
+  EXPECT_STREQ(PRP[33], "");
+  EXPECT_EQ(std::strlen(PRP[54]), 50u);  // the longest label on a line with a value
+  EXPECT_NE(std::strchr(PRP[36], 0x7F), nullptr);
+  EXPECT_EQ(std::strstr(PRP[55], "  \t    0.2%") - PRP[55] + 11, static_cast<long>(std::strlen(PRP[55])));
+  // Leading blanks of some labels.
+  struct Case {
+    int slot;
+    std::size_t blanks;
+  } cases[] = {{0, 6}, {18, 3}, {19, 9}, {26, 8}, {40, 7}, {52, 4}, {60, 4}, {63, 7}, {65, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(std::strspn(PRP[c.slot], " "), c.blanks);
+  }
+  // Latin letters where the labels have them: M of slot 28, C of "^C" in 50; Cyrillic elsewhere.
+  EXPECT_EQ(PRP[28][std::strlen(PRP[28]) - 1], 'M');
+  EXPECT_EQ(PRP[50][std::strlen(PRP[50]) - 1], 'C');
+  EXPECT_EQ(static_cast<unsigned char>(PRP[5][std::strlen(PRP[5]) - 1]), 0x91);  // Cyrillic С
+}
+
+}  // namespace
