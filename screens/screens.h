@@ -1,6 +1,22 @@
 // The dialog screens: the medium menu, the parameter form and the error box.
 #pragma once
 
+// A place on a screen: where a text stands, how wide it is, which place each arrow key leads
+// to, and its kind (1 input field, 2 menu entry shown with the bar, 3 help line never current).
+// An arrow entry equal to the place's own index leaves the cursor where it is.
+struct PCB {
+  short X, Y, L;
+  short UP, DOWN, LEFT, RIGHT;
+  short CTR;
+};
+
+// A label of the form: one word (or frame piece) at its own column and row, written at its
+// own length. An empty text writes nothing.
+struct MCB {
+  short X, Y;
+  const char* M;
+};
+
 // The medium menu; POS is the row the bar starts on (twice a medium index). Returns 0 gas,
 // 1 steam, 2 liquid, 3 the exit entry, -1 for Esc.
 short GLAVK(short POS);
@@ -18,3 +34,31 @@ struct ERR_ENTRY {
 };
 inline constexpr int kErrEntries = 8;  // codes -1 .. -8
 extern const ERR_ENTRY ERR[kErrEntries];
+// An ERR field meaning "the last field of the medium" (13 - VER): the field on which Enter
+// started the calculation, so the cursor stays where it is.
+inline constexpr short kErrLastField = -1;
+
+// The form's fields: field k edits ISX[kFormFieldSlot[k]]. Gas has all 14, steam the first 13,
+// liquid the first 12; the last field of medium VER is 13 - VER.
+inline constexpr int kFormFields = 14;
+inline constexpr int kFormFieldSlot[kFormFields] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16};
+// The form's PCB table: rows 0-13 the fields, 14-17 the help lines.
+inline constexpr int kFormRows = 18;
+
+// What Enter does on field POS of the form of medium VER, whose place table is DIAFRP: below the
+// last field it checks the field and acts as Down (a pushed-back Down key) or shows the error
+// box; on the last field it checks every field and runs the calculation. Returns true when the
+// calculation succeeded and the form is to close; otherwise POS is the field to edit next.
+bool dispatch_enter(short VER, const PCB* DIAFRP, short* POS);
+
+// Reading a field back as the DOS runtime's "%g" did: optional blanks, then a decimal number
+// (sign, digits, point, exponent), the longest such prefix. Stores it into *value and returns
+// true; a text that does not begin with a decimal number (letters, "nan", "inf", "0x10") or
+// whose value lies beyond the single-precision range leaves *value unchanged and returns false.
+// A value too small for single precision is stored as a zero of its sign.
+bool read_number(const char* text, float* value);
+
+// A field's text: the value as "%-12g" prints it (locale-independent), except that a NaN or an
+// infinity shows as "+NAN", "-NAN", "+INF" or "-INF", padded to 12 like the report shows them.
+// `out` receives at least 13 bytes.
+void format_number(float value, char* out);

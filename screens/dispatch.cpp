@@ -1,0 +1,55 @@
+// What Enter does in the parameter form: below the last field it checks that field and moves on,
+// on the last field it checks them all and runs the sizing calculation.
+#include "calc/CALC.h"
+#include "screens/screens.h"
+#include "shell/record.h"
+#include "win/WIN.h"
+#include "win/cp866.h"
+
+namespace {
+
+// Every input must be greater than zero; a NaN read from a medium file fails as well.
+bool passes(int field) { return ISX[kFormFieldSlot[field]] > 0.0f; }
+
+// The value tests open their box at column 20, one row below the failing field: on screen
+// coordinates, so a moved form does not take the box along.
+void show_wrong_value(const PCB* DIAFRP, int field) {
+  ERROR(20, static_cast<short>(DIAFRP[field].Y + 1), u8"Неправильное значение"_866);
+}
+
+}  // namespace
+
+bool dispatch_enter(short VER, const PCB* DIAFRP, short* POS) {
+  const short last = static_cast<short>(13 - VER);
+
+  if (*POS < last) {
+    if (passes(*POS)) {
+      // Act as Down: the next edit of this field reads 0 and then 0x50, an extended Down, which
+      // ends it at once, and the form goes to the field below.
+      GETCHH(0x50);
+      GETCHH(0);
+    } else {
+      show_wrong_value(DIAFRP, *POS);
+    }
+    return false;
+  }
+
+  // Only the first failing field is reported; nothing is calculated then.
+  for (short k = 0; k <= last; ++k) {
+    if (!passes(k)) {
+      show_wrong_value(DIAFRP, k);
+      *POS = k;
+      return false;
+    }
+  }
+
+  const short J = CALC(VER);
+  if (J == VER) return true;
+
+  // A code the table does not know is reported as a failed calculation rather than read past
+  // the table's end.
+  const int entry = (J <= -1 && J >= -kErrEntries) ? -J - 1 : -kCalcArithmetic - 1;
+  ERROR(1, 1, ERR[entry].MSG);
+  *POS = ERR[entry].POS == kErrLastField ? last : ERR[entry].POS;
+  return false;
+}

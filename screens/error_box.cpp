@@ -1,0 +1,37 @@
+// The error box of the form, and the messages of the calculation's failure codes.
+#include "screens/screens.h"
+#include "win/WIN.h"
+#include "win/cp866.h"
+
+// Entry -code - 1 of a failure code of CALC: its message and the form field that the user
+// should change. Every message begins with a blank and is read in a box of 46 cells, so the
+// long one of -5 shows cut before "дифм.". Some letters are Latin among the Cyrillic ones and
+// stay so, written apart here so that nobody "corrects" them: p, a, c, x, o in "pacxoд"; e in
+// "Увeличить", m in "диаmетр", p, e in "пpeд", o in "нoм".
+const ERR_ENTRY ERR[kErrEntries] = {
+    /* -1 */ {u8" Увеличить перепад дифманометра"_866, 2},
+    /* -2 */ {u8" Увеличить минимально измеряемый " u8"pacxo" u8"д"_866, 1},
+    /* -3 */ {u8" Начальное приближение м>=1 "_866, 2},
+    /* -4 */ {u8" Увеличить номинальный перепад дифманометра"_866, 3},
+    /* -5 */
+    {u8" Ув" u8"e" u8"личить диа" u8"m" u8"етр трубы или п" u8"pe" u8"д.н" u8"o" u8"м.перепад дифм."_866, 3},
+    /* -6 */ {u8" Диаметр трубопровода меньше 50 мм"_866, 8},
+    /* -7 */ {u8" Ошибка в расчете: проверьте исходные данные"_866, 0},
+    /* -8 */ {u8" Не удалось записать файл vema.dat"_866, kErrLastField},
+};
+
+void ERROR(short X, short Y, const char* INIT) {
+  TWCB W = WIN_INIT(X, Y, 48, 3, 0x4E);
+  WIN_BORDER(&W, 0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, 0x4F);
+  WIN_TITUL(u8" Ошибка "_866);
+  WIN_PUT(2, 2, 46, 0x4E, INIT);
+  WIN_DOFLY(&W);
+
+  // Any key closes the box; an extended key is read whole, so its scan code does not reach
+  // the form's next edit as a typed character.
+  int PF = GETCHH(-1);
+  if (PF == 0) PF = GETCHH(-1);
+  (void)PF;
+
+  WIN_CLOSE(&W);
+}

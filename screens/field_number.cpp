@@ -1,0 +1,103 @@
+// The numbers in the form's fields: a value shown as "%-12g" shows it, and the edited text read
+// back as the DOS runtime's "%g" read it. Both work in the "C" notation whatever the locale, so
+// a point is the decimal separator on every machine.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "screens/screens.h"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Blanks that "%g" skips before a number.
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+bool read_number(const char* text, float* value) {
+  const char* p = text;
+  while (is_blank(*p)) ++p;
+
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;  // the number without its sign
+
+  // A hexadecimal text is not a decimal number: the DOS runtime had no such notation, and
+  // reading its leading 0 alone would store a zero nobody typed.
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
+
+  // The mantissa; `magnitude` is the power of ten of its first non-zero digit plus one, which
+  // tells an overflow from an underflow when the value is beyond single precision.
+  long magnitude = 0;
+  bool nonzero = false;
+  int mantissa_digits = 0;
+  for (; is_digit(*p); ++p, ++mantissa_digits) {
+    if (nonzero) {
+      ++magnitude;
+    } else if (*p != '0') {
+      nonzero = true;
+      magnitude = 1;
+    }
+  }
+  if (*p == '.') {
+    ++p;
+    for (; is_digit(*p); ++p, ++mantissa_digits) {
+      if (!nonzero) {
+        if (*p != '0') {
+          nonzero = true;
+        } else {
+          --magnitude;
+        }
+      }
+    }
+  }
+  if (mantissa_digits == 0) return false;
+
+  // An exponent counts only with at least one digit; "1e" and "1e+" read as 1.
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    const bool exponent_negative = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
+    if (is_digit(*q)) {
+      long exponent = 0;
+      for (; is_digit(*q); ++q)
+        if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+      magnitude += exponent_negative ? -exponent : exponent;
+      p = q;
+    }
+  }
+
+  float result = 0.0f;
+  const auto [end, ec] = std::from_chars(digits, p, result, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond single precision: too large is no value at all (it would store an infinity), too
+    // small rounds to zero.
+    if (nonzero && magnitude > 0) return false;
+    result = 0.0f;
+  } else if (ec != std::errc() || end != p) {
+    return false;
+  }
+  *value = negative ? -result : result;
+  return true;
+}
+
+void format_number(float value, char* out) {
+  const double v = value;
+  char text[32];
+  std::size_t length;
+  if (std::isnan(v) || std::isinf(v)) {
+    std::memcpy(text, std::signbit(v) ? "-" : "+", 1);
+    std::memcpy(text + 1, std::isnan(v) ? "NAN" : "INF", 3);
+    length = 4;
+  } else {
+    // "%g": six significant digits, as printf would give them in the "C" locale.
+    const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    length = static_cast<std::size_t>(result.ptr - text);
+  }
+  std::memcpy(out, text, length);
+  for (; length < 12; ++length) out[length] = ' ';
+  out[length] = '\0';
+}

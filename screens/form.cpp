@@ -1,0 +1,199 @@
+// The parameter form: the inputs of one medium, a label and a value per field, edited one field
+// at a time straight into the record ISX; Up and Down go between the fields, Ctrl+arrows shift
+// the window, Esc leaves, Enter checks and calculates.
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "screens/screens.h"
+#include "shell/record.h"
+#include "win/WIN.h"
+#include "win/cp866.h"
+
+namespace {
+
+// Field k stands on window row k + 2 with its 12 cells from column 56. Up on the first field
+// and Down on the last one stay; the form follows only Up and Down, since the line editor
+// keeps Left and Right for itself. Rows 14-17 are the help lines inside the help box.
+constexpr PCB kFormPlaces[kFormRows] = {
+    {56, 2, 12, 0, 1, 0, 1, 1},         {56, 3, 12, 0, 2, 0, 2, 1},
+    {56, 4, 12, 1, 3, 1, 3, 1},         {56, 5, 12, 2, 4, 2, 4, 1},
+    {56, 6, 12, 3, 5, 3, 5, 1},         {56, 7, 12, 4, 6, 4, 6, 1},
+    {56, 8, 12, 5, 7, 5, 7, 1},         {56, 9, 12, 6, 8, 6, 8, 1},
+    {56, 10, 12, 7, 9, 7, 9, 1},        {56, 11, 12, 8, 10, 8, 10, 1},
+    {56, 12, 12, 9, 11, 9, 11, 1},      {56, 13, 12, 10, 12, 10, 12, 1},
+    {56, 14, 12, 11, 13, 11, 13, 1},    {56, 15, 12, 12, 13, 12, 13, 1},
+    {5, 17, 64, 14, 14, 14, 14, 3},     {5, 18, 64, 15, 15, 15, 15, 3},
+    {5, 19, 64, 16, 16, 16, 16, 3},     {5, 20, 64, 17, 17, 17, 17, 3},
+};
+
+// The top and bottom lines of the help box: a corner, 64 horizontal lines, a corner.
+constexpr std::array<char, 67> help_box_line(unsigned char left, unsigned char right) {
+  std::array<char, 67> line{};
+  line[0] = static_cast<char>(left);
+  for (int i = 1; i <= 64; ++i) line[i] = static_cast<char>(0xC4);
+  line[65] = static_cast<char>(right);
+  return line;
+}
+constexpr auto kHelpBoxTop = help_box_line(0xDA, 0xBF);
+constexpr auto kHelpBoxBottom = help_box_line(0xC0, 0xD9);
+constexpr const char* kHelpBoxSide = "\xB3";
+
+constexpr int kLabels = 63;
+
+// The labels, word by word at their columns, so each row reads as one line with single blanks.
+// The unit of the temperature is written "^С" with a Cyrillic С.
+const MCB kFormLabels[kLabels] = {
+    {5, 2, u8"Наибольший"_866},    {16, 2, u8"измеряемый"_866},
+    {27, 2, u8"расход,"_866},      {35, 2, u8"м3/ч"_866},
+    {5, 3, u8"Наименьший"_866},    {16, 3, u8"измеряемый"_866},
+    {27, 3, u8"расход,"_866},      {35, 3, u8"м3/ч"_866},
+    {5, 4, u8"Верхний"_866},       {13, 4, u8"предел"_866},
+    {20, 4, u8"измерения"_866},    {30, 4, u8"дифманометра,"_866},
+    {44, 4, u8"м3/ч"_866},         {5, 5, u8"Предельный"_866},
+    {16, 5, u8"номинальный"_866},  {28, 5, u8"перепад"_866},
+    {36, 5, u8"дифманометра,"_866}, {50, 5, u8"Н/м2"_866},
+    {5, 6, u8"Температура"_866},   {17, 6, u8"измеряемой"_866},
+    {28, 6, u8"среды,"_866},       {35, 6, u8"^С"_866},
+    {5, 7, u8"Избыточное"_866},    {16, 7, u8"давление"_866},
+    {25, 7, u8"измеряемой"_866},   {36, 7, u8"среды,"_866},
+    {43, 7, u8"кгс/см2"_866},      {5, 8, u8"Барометрическое"_866},
+    {21, 8, u8"давление,"_866},    {31, 8, u8"кгс/см2"_866},
+    {5, 9, u8"Допустимая"_866},    {16, 9, u8"потеря"_866},
+    {23, 9, u8"давления,"_866},    {33, 9, u8"кгс/см2"_866},
+    {5, 10, u8"Внутренний"_866},   {16, 10, u8"диаметр"_866},
+    {24, 10, u8"трубопровода,"_866}, {38, 10, u8"мм"_866},
+    {5, 11, u8"Абсолютная"_866},   {16, 11, u8"шероховатость"_866},
+    {30, 11, u8"труб,"_866},       {36, 11, u8"мм"_866},
+    {5, 12, u8"Динамическая"_866}, {18, 12, u8"вязкость"_866},
+    {5, 13, u8"Плотность"_866},    {15, 13, u8"измеряемой"_866},
+    {26, 13, u8"среды,"_866},      {33, 13, u8"кг/м3"_866},
+    {5, 14, u8"Показатель"_866},   {16, 14, u8"адиабаты"_866},
+    {5, 15, u8"Коэффициент"_866},  {17, 15, u8"сжимаемости"_866},
+    {29, 15, u8"газа"_866},
+    {4, 16, kHelpBoxTop.data()},
+    {4, 17, kHelpBoxSide},         {69, 17, kHelpBoxSide},
+    {4, 18, kHelpBoxSide},         {69, 18, kHelpBoxSide},
+    {4, 19, kHelpBoxSide},         {69, 19, kHelpBoxSide},
+    {4, 20, kHelpBoxSide},         {69, 20, kHelpBoxSide},
+    {4, 21, kHelpBoxBottom.data()},
+};
+
+// The medium's name in the title.
+const char* const kMediumNames[3] = {u8"Газа"_866, u8"Пара"_866, u8"Жидкости"_866};
+
+// Every help line of every field is a single blank: the box shows empty lines.
+constexpr const char* kFormHelp[kFormFields][4] = {
+    {" ", " ", " ", " "}, {" ", " ", " ", " "}, {" ", " ", " ", " "}, {" ", " ", " ", " "},
+    {" ", " ", " ", " "}, {" ", " ", " ", " "}, {" ", " ", " ", " "}, {" ", " ", " ", " "},
+    {" ", " ", " ", " "}, {" ", " ", " ", " "}, {" ", " ", " ", " "}, {" ", " ", " ", " "},
+    {" ", " ", " ", " "}, {" ", " ", " ", " "},
+};
+
+}  // namespace
+
+short DIAFR(short VER) {
+  if (VER < 0 || VER > 2) return -1;  // no such medium: nothing to edit
+
+  // Every call starts from the constant tables: the per-medium changes below never reach them.
+  PCB DIAFRP[kFormRows];
+  MCB MSG[kLabels];
+  const char* S[3];
+  char INIT[kFormRows][65] = {};
+  const char* HELP[kFormFields][4];
+  std::memcpy(DIAFRP, kFormPlaces, sizeof DIAFRP);
+  std::memcpy(MSG, kFormLabels, sizeof MSG);
+  std::memcpy(S, kMediumNames, sizeof S);
+  std::memcpy(HELP, kFormHelp, sizeof HELP);
+  const short X = 1, Y = 1;
+  char TIT[80];
+
+  TWCB W = WIN_INIT(X, Y, 70, 22, 0x1B);
+  WIN_BORDER(&W, 0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, 0x1A);
+  std::snprintf(TIT, sizeof TIT, u8" И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :%s"_866, S[VER]);
+  WIN_TITUL(TIT);
+
+  // Steam has no compressibility factor, liquid no adiabatic exponent either: the last field
+  // leads nowhere further down, and the rows of the missing fields stay empty.
+  if (VER >= 1) {
+    DIAFRP[12].DOWN = DIAFRP[12].RIGHT = 12;
+    MSG[50].M = MSG[51].M = MSG[52].M = "";
+  }
+  if (VER == 2) {
+    DIAFRP[11].DOWN = DIAFRP[11].RIGHT = 11;
+    MSG[48].M = MSG[49].M = "";
+  }
+
+  const int N = kFormFields - VER;
+  for (int k = 0; k < N; ++k) {
+    format_number(ISX[kFormFieldSlot[k]], INIT[k]);
+    WIN_PUT(DIAFRP[k].X, DIAFRP[k].Y, DIAFRP[k].L, 0x1B, INIT[k]);
+  }
+  for (int i = 0; i < kLabels; ++i) {
+    const int length = static_cast<int>(std::strlen(MSG[i].M));
+    if (length > 0) WIN_PUT(MSG[i].X, MSG[i].Y, length, 0x1B, MSG[i].M);
+  }
+  WIN_DOFLY(&W);
+
+  short POS = 0;
+  short I = -1;
+  for (bool done = false; !done;) {
+    // An error box may have been opened and closed over the form since the last pass, and
+    // closing a window leaves the output window on the box's place.
+    WIN_ACT(&W);
+    for (int j = 0; j < 4; ++j) {
+      const PCB& line = DIAFRP[14 + j];
+      WIN_PUT(line.X, line.Y, line.L, 0x1B, HELP[POS][j]);
+    }
+
+    // The edit starts on the field's first cell in overwrite mode, over the value as stored.
+    float& value = ISX[kFormFieldSlot[POS]];
+    const PCB& field = DIAFRP[POS];
+    format_number(value, INIT[POS]);
+    int PF = 0;
+    WIN_GET(&PF, field.X, field.Y, field.L, 0x1B, INIT[POS], 0x3B, 0x48, 0x50, 0x0D, 0x8D, 0x91,
+            0x73, 0x74, 0);
+
+    // Whatever ended the edit, the text goes into the record first; a text that is not a
+    // number leaves the value as it was, and the field shows the value as stored.
+    read_number(INIT[POS], &value);
+    format_number(value, INIT[POS]);
+    WIN_PUT(field.X, field.Y, field.L, 0x1B, INIT[POS]);
+
+    switch (PF) {
+      case 0x1B:  // Esc
+        I = -1;
+        done = true;
+        break;
+      case 0x48:  // Up
+        POS = DIAFRP[POS].UP;
+        break;
+      case 0x50:  // Down
+        POS = DIAFRP[POS].DOWN;
+        break;
+      case 0x73:  // Ctrl+Left
+        WIN_MOVE(&W, W.X - 1, W.Y);
+        break;
+      case 0x74:  // Ctrl+Right
+        WIN_MOVE(&W, W.X + 1, W.Y);
+        break;
+      case 0x8D:  // Ctrl+Up
+        WIN_MOVE(&W, W.X, W.Y - 1);
+        break;
+      case 0x91:  // Ctrl+Down
+        WIN_MOVE(&W, W.X, W.Y + 1);
+        break;
+      case 0x0D:  // Enter
+        if (dispatch_enter(VER, DIAFRP, &POS)) {
+          I = 0;
+          done = true;
+        }
+        break;
+      default:  // F1: the same field is edited again
+        break;
+    }
+  }
+
+  WIN_CLOSE(&W);
+  return I;
+}
