@@ -1,0 +1,167 @@
+// CALC: the sizing iteration on the relative area M of the orifice, then the bore, the check
+// flow and the error estimates, all stored in ISX; the report is written last.
+//
+// Every slot and local is single precision. Each step is evaluated in double from the stored
+// values and rounded once when it is stored, squares and powers go through pow, and the tests
+// compare the stored single value with the double constant: the record that reaches the medium
+// file must be the same bits wherever it is computed.
+#include "calc/CALC.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "shell/record.h"
+
+namespace {
+
+// Rounds the value of one step into its single-precision slot. A value that is not a number,
+// is infinite or lies beyond the single range is the floating-point fault of that step; the
+// slot keeps what it held and the calculation returns kCalcArithmetic, so no later step ever
+// sees such a value and no math function receives a bad argument.
+[[nodiscard]] inline bool put(float& slot, double value) {
+  if (!(std::fabs(value) <= FLT_MAX)) return false;  // false for NaN as well
+  slot = static_cast<float>(value);
+  return true;
+}
+
+inline double sq(float x) { return std::pow(double{x}, 2.0); }
+
+}  // namespace
+
+short compute_sizing(short VER, PassObserver observer, void* context) {
+  float A, B, C, B1, B2, ALF1 = 0, ALF2, ALF3, D;
+  const float& M = ISX[28];
+  const float& DM = ISX[41];  // the working pipe diameter in metres
+
+  // --- Preparation ---
+  if (!put(ISX[24], double{ISX[6]} + ISX[7])) return kCalcArithmetic;
+  if (!put(ISX[25], double{ISX[9]} * ISX[13])) return kCalcArithmetic;
+  // The standard method starts at 50 mm; below it the inlet-edge terms would raise a negative
+  // number to a fractional power.
+  if (ISX[25] < 50) return kCalcPipeTooSmall;
+  if (!put(ISX[27], (std::sqrt(double{ISX[12]}) * ISX[3]) / (sq(ISX[25]) * 0.0040076)))
+    return kCalcArithmetic;
+  ISX[28] = 0.2f;
+  if (!put(ISX[29], double{ISX[3]} * 0.361 * ISX[12] / (double{ISX[25]} * ISX[11])))
+    return kCalcArithmetic;
+  if (!put(ISX[30], double{ISX[2]} * 0.361 * ISX[12] / (double{ISX[25]} * ISX[11])))
+    return kCalcArithmetic;
+
+  // --- The passes ---
+  for (int pass = 1;; ++pass) {
+    // 1. Admissible minimum Reynolds number. The stored 0.2 lies above the constant 0.2, so the
+    // first pass takes 10000; above 0.64 the value of the previous pass stays.
+    if (M <= 0.64) ISX[31] = 20000;
+    if (M <= 0.59) ISX[31] = 10000;
+    if (M <= 0.2) ISX[31] = 5000;
+    // 2.
+    if (!(ISX[30] > ISX[31])) return kCalcReynoldsTooLow;
+    // 3. Pressure drop.
+    if (!put(ISX[35], ISX[4])) return kCalcArithmetic;
+    // 4. Relative roughness.
+    if (!put(ISX[37], double{ISX[10]} * 10000 / ISX[25])) return kCalcArithmetic;
+    // 5. Its upper boundary; the stored 0.09 and 0.13 lie on the middle piece.
+    if (M <= 0.09) {
+      ISX[38] = 25;
+    } else if (M <= 0.13) {
+      if (!put(ISX[38], 2375 * double{M} - 1817.5 * std::sqrt(double{M}) + 356.5))
+        return kCalcArithmetic;
+    } else {
+      if (!put(D, std::sqrt(double{M}) * -14.2)) return kCalcArithmetic;
+      if (!put(ISX[38], std::exp(double{D}) * 1000 + 3.9)) return kCalcArithmetic;
+    }
+    // 6.
+    if (!put(ISX[41], double{ISX[25]} / 1000)) return kCalcArithmetic;
+    // 7. Roughness coefficients; 300 mm stores 0.300000012, which is not below 0.3.
+    if (!(DM < 0.3)) {
+      ISX[42] = 0;
+      ISX[43] = 1;
+    } else {
+      if (!put(ISX[42], (sq(DM) * -1.066 + DM * 0.36 - 0.13) * (DM - 0.3))) return kCalcArithmetic;
+      if (!put(ISX[43], (sq(DM) * -0.08 + DM * 0.024 - 0.0046) * (DM - 0.3) + 1))
+        return kCalcArithmetic;
+    }
+    // 8. Roughness correction K(Sh).
+    if (!put(ISX[39], double{ISX[42]} * M + ISX[43])) return kCalcArithmetic;
+    // 9. Coefficients of the inlet-edge correction.
+    if (!put(A, std::exp(std::pow(DM - 0.05, 1.3) * -55.2) * 0.011 + 1)) return kCalcArithmetic;
+    if (!put(B, DM * 0.2558 + 0.002)) return kCalcArithmetic;
+    if (!put(B1, DM * 1.68 * DM)) return kCalcArithmetic;
+    if (!put(B2, DM * 2.867 * DM * DM)) return kCalcArithmetic;
+    if (!put(B, double{B} - B1 + B2)) return kCalcArithmetic;
+    if (!put(C, DM - 0.05)) return kCalcArithmetic;
+    if (!put(C, std::pow(double{C}, 1.92) * 142.94 + 4.25)) return kCalcArithmetic;
+    // 10. Inlet-edge correction.
+    if (!put(ISX[44], std::exp(-double{C} * (M - 0.05)) * B + A)) return kCalcArithmetic;
+    // 11. Reynolds term.
+    if (!put(ALF1, std::pow(1e6 / ISX[29], 0.75))) return kCalcArithmetic;
+    // 12. Discharge coefficient, added and subtracted left to right.
+    if (!put(ALF2, std::pow(double{M}, 1.05) * 0.0312 + 0.5959 - std::pow(double{M}, 4.0) * 0.184 +
+                       std::pow(double{M}, 1.25) * 0.0029 * ALF1))
+      return kCalcArithmetic;
+    // 13. With both corrections.
+    if (!put(ALF3, double{ISX[39]} * ISX[44] * ALF2)) return kCalcArithmetic;
+    // 14. Expansion factor: 1 for a liquid; for gas and steam the absolute pressure is taken
+    // from kgf/cm2 to N/m2 (1 kgf/cm2 = 98066.5 N/m2) to meet the pressure drop.
+    if (VER == 2) {
+      ISX[32] = 1;
+    } else if (!put(ISX[32],
+                    1 - (0.41 + 0.35 * sq(M)) * ISX[35] / (double{ISX[15]} * ISX[24] * 98066.5))) {
+      return kCalcArithmetic;
+    }
+    // 15.
+    if (!put(D, 1 - sq(M))) return kCalcArithmetic;
+    if (!(D > 0)) return kCalcAreaRootNegative;
+    // 16. Flow coefficient alpha.
+    if (!put(ISX[45], ALF3 / std::sqrt(double{D}))) return kCalcArithmetic;
+    // 17.
+    if (!put(ISX[46], double{M} * ISX[45])) return kCalcArithmetic;
+    // 18. Demanded product m*alpha.
+    if (!put(ISX[36], ISX[27] / std::sqrt(double{ISX[35]}))) return kCalcArithmetic;
+    // 19.
+    if (ISX[36] == 0) return kCalcDemandZero;
+    // 20. Deviation, per cent.
+    if (!put(ISX[47], (double{ISX[46]} / ISX[36] - 1) * 100)) return kCalcArithmetic;
+    // 21.
+    if (!put(ISX[49], ISX[45])) return kCalcArithmetic;
+    if (observer) observer(pass, context);
+    // 22. Converged: the values after the loop use this pass's M and alpha.
+    if (std::fabs(ISX[47]) < 1.2) break;
+    // 23. Next approximation.
+    if (!put(ISX[28], double{ISX[36]} / ISX[49])) return kCalcArithmetic;
+    if (M >= 1) return kCalcAreaTooLarge;
+  }
+
+  // --- Bore, check flow and error estimates ---
+  if (!put(ISX[48], M)) return kCalcArithmetic;
+  if (!put(ISX[50], std::sqrt(double{M}) * ISX[25] / ISX[14])) return kCalcArithmetic;
+  if (!put(ISX[51], double{ISX[50]} * 0.06 / 100)) return kCalcArithmetic;
+  // Check flow QM in m3/h: bore in mm brought back to working size, pressure drop in kgf/m2.
+  if (!put(ISX[53], 0.01252 * ISX[49] * sq(ISX[14]) * sq(ISX[50]) *
+                        std::sqrt(ISX[35] / (9.80665 * ISX[12]))))
+    return kCalcArithmetic;
+  if (!put(ISX[54], double{ISX[53]} / ISX[3] - 1)) return kCalcArithmetic;
+  A = 0.015f;
+  B = 0.15f;
+  C = 0.3f;
+  if (!put(ISX[57], (sq(M) / ISX[49] + 1) * (double{A} * 2))) return kCalcArithmetic;
+  if (!put(ISX[58], sq(M) * (double{B} * 2) / ISX[49])) return kCalcArithmetic;
+  if (!put(ISX[59], std::sqrt(sq(ISX[57]) + double{C} * C + sq(ISX[58])))) return kCalcArithmetic;
+  // K(Re) and its coefficients; numerator and 1 - M^2 are not rounded before the division.
+  if (!put(ISX[61],
+           (std::pow(double{M}, 1.05) * 0.0312 + 0.5959 - std::pow(double{M}, 4.0) * 0.184) /
+               std::sqrt(1 - sq(M))))
+    return kCalcArithmetic;
+  if (!put(ISX[62], std::pow(double{M}, 1.25) * 0.70029 / std::sqrt(1 - sq(M))))
+    return kCalcArithmetic;
+  if (!put(ISX[63], (double{ISX[62]} * ALF1 + ISX[61]) / (double{ISX[61]} + ISX[62])))
+    return kCalcArithmetic;
+  ISX[65] = ISX[50];
+  return VER;
+}
+
+short CALC(short VER) {
+  const short result = compute_sizing(VER);
+  if (result != VER) return result;
+  return write_report() ? VER : kCalcReportFailed;
+}

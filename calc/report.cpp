@@ -1,0 +1,50 @@
+// The report "vema.dat": every slot of ISX on its own line under its label, in CP866, with the
+// fixed columns of the original printer listing and CR LF line ends.
+#include <cmath>
+#include <cstdio>
+
+#include "calc/CALC.h"
+#include "shell/record.h"
+
+namespace {
+
+// Character i tells whether line i prints the value of ISX[i] ('1') or only its label; the
+// last character has no line.
+constexpr char LET[68] = "0111111111111111101110001101111110011111011111111111011001110111011";
+static_assert(sizeof LET - 1 == kRecordSlots + 1);
+
+// Every value fits the 12 columns ("-1.23457e+38" is the widest "%g" of a single), so a line
+// is at most 72 characters and its CR LF.
+constexpr int kLineMax = 74;
+
+}  // namespace
+
+bool write_report() {
+  char text[kRecordSlots * kLineMax + 1];
+  int used = 0;
+  const int size = static_cast<int>(sizeof text);
+  for (int I = 0; I < kRecordSlots; ++I) {
+    char* at = text + used;
+    const int room = size - used;
+    int n;
+    if (LET[I] != '1') {
+      n = std::snprintf(at, room, "      %-56s      \r\n", PRP[I]);
+    } else if (const double value = ISX[I]; std::isnan(value) || std::isinf(value)) {
+      // The C library of the original prints these as a sign and capital letters.
+      const char* word = std::isnan(value) ? (std::signbit(value) ? "-NAN" : "+NAN")
+                                           : (std::signbit(value) ? "-INF" : "+INF");
+      n = std::snprintf(at, room, "      %-50s    %-12s\r\n", PRP[I], word);
+    } else {
+      n = std::snprintf(at, room, "      %-50s    %-12g\r\n", PRP[I], value);
+    }
+    if (n < 0 || n >= room) return false;  // cannot happen with the widths above
+    used += n;
+  }
+
+  // Binary mode: the CR LF are in the text already and no other byte may change.
+  std::FILE* F = std::fopen("vema.dat", "wb");
+  if (!F) return false;
+  const bool written = std::fwrite(text, 1, used, F) == static_cast<std::size_t>(used);
+  const bool closed = std::fclose(F) == 0;  // the close writes out what is still buffered
+  return written && closed;
+}
