@@ -1,0 +1,51 @@
+// list.com, the report viewer: `list.com vema.dat` shows a CP866 text file full screen; when
+// standard output is not a terminal it writes the file as UTF-8 instead, for a pipe or a file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "viewer/document.h"
+#include "viewer/pager.h"
+#include "win/terminal.h"
+
+namespace {
+
+int write_to_pipe(const std::string& path) {
+  std::string bytes, reason;
+  if (!viewer::read_file(path, bytes, reason)) {
+    std::fprintf(stderr, "list.com: %s: %s\n", path.c_str(), reason.c_str());
+    return 1;
+  }
+  const std::string text = viewer::pipe_text(bytes);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::perror("list.com: standard output");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs(
+        "usage: list.com FILE\n"
+        "Shows a CP866 text file on the screen; writes it as UTF-8 when standard output is\n"
+        "not a terminal.\n",
+        stderr);
+    return 2;
+  }
+  const std::string path = argv[1];
+  if (!::isatty(STDOUT_FILENO)) return write_to_pipe(path);
+
+  const std::string unusable = con::terminal_unusable();
+  if (!unusable.empty()) {
+    std::fprintf(stderr, "list.com: %s\n", unusable.c_str());
+    return 1;
+  }
+  con::take_terminal();
+  const int status = viewer::run(path);
+  con::release_terminal();
+  return status;
+}
