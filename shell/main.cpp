@@ -1,0 +1,40 @@
+// The program's entry: takes no arguments, ends with status 0 after the user leaves the menu.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "shell/medium_files.h"
+#include "shell/shell.h"
+#include "win/terminal.h"
+
+namespace {
+
+// A terminating signal that came while the viewer had the terminal ends the program now that
+// the record is stored and the terminal is back.
+void end_if_signalled() {
+  if (const int sig = con::pending_signal()) con::exit_for_signal(sig);
+}
+
+// Before the screen is taken, so the message reaches the user's terminal as it is.
+[[noreturn]] void give_up(const std::string& why) {
+  std::fprintf(stderr, "orifice: %s%s", why.c_str(),
+               !why.empty() && why.back() == '\n' ? "" : "\n");
+  std::exit(1);
+}
+
+}  // namespace
+
+void MAIN() {
+  if (const std::string why = con::terminal_unusable(); !why.empty()) give_up(why);
+  MediumFiles files;
+  if (const std::string why = prepare_medium_files(files); !why.empty()) give_up(why);
+  con::take_terminal();
+  run_main_loop(files, end_if_signalled);
+  close_medium_files(files);
+  con::release_terminal();
+}
+
+int main() {
+  MAIN();
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The medium files: each medium keeps its whole record ISX, inputs and last results alike, in a
+// binary file of its own in the current folder, 264 bytes, slot i at offset 4*i as a
+// little-endian IEEE 754 single. The files are opened (or created) once at start-up and held
+// until the end of the run, the viewer's run included.
+#pragma once
+
+#include <string>
+
+inline constexpr int kMedia = 3;
+
+// The file of each medium, in medium-index order: gas, steam, liquid.
+inline constexpr const char* FILES[kMedia] = {"gas.dat", "vapor.dat", "water.dat"};
+
+// The handles of the three files, same order; -1 where none is open. A handle still open when
+// the holder goes (a path that ends the program early) is closed then.
+struct MediumFiles {
+  int H[kMedia] = {-1, -1, -1};
+
+  MediumFiles() = default;
+  MediumFiles(const MediumFiles&) = delete;
+  MediumFiles& operator=(const MediumFiles&) = delete;
+  ~MediumFiles();
+};
+
+// For gas, steam and liquid in this order: opens the file of that name in the current folder for
+// reading and writing, or, when there is none, creates it there and writes the record's initial
+// values into it. Returns an empty text when all three are open, otherwise a message naming
+// the file and the system's reason; the program must not run on then, since every calculation
+// of that medium would be lost without a word.
+std::string prepare_medium_files(MediumFiles& files);
+
+// Replaces ISX with medium `medium`'s record. A file shorter than the record fills only as many
+// leading bytes as it holds; the rest of ISX keeps what it had. Values come over bit for bit.
+void load_medium(const MediumFiles& files, int medium);
+
+// Writes ISX over the first 264 bytes of medium `medium`'s file and forces it to the disk; the
+// rest of a longer file stays. Returns false when the record may not have reached the file.
+bool store_medium(const MediumFiles& files, int medium);
+
+// Closes the three files in the order gas, steam, liquid.
+void close_medium_files(MediumFiles& files);

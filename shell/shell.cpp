@@ -1,0 +1,135 @@
+// The screen clear and the run of the report viewer.
+#include "shell/shell.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "win/console.h"
+
+extern char** environ;
+
+char PATHEDIT[80] = "list.com ";
+
+void CLEAR() {
+  con::window(1, 1, con::kColumns, con::kRows);
+  con::textattr(0x08);
+  con::clrscr();
+}
+
+// The prefix is cut at the 70 characters that leave room for " vema.dat" and the terminating
+// zero; a legal prefix comes out exactly as with "%s vema.dat".
+void viewer_command_line(char (&A)[80]) {
+  std::snprintf(A, sizeof A, "%.70s vema.dat", PATHEDIT);
+}
+
+namespace {
+
+// The folder this program was started from, or empty when it cannot be told.
+std::string program_folder() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  std::string folder(path, static_cast<std::size_t>(n));
+  const std::size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return {};
+  folder.resize(slash == 0 ? 1 : slash);
+  return folder;
+}
+
+// The viewer's environment: ours, with the program's folder first on PATH.
+std::vector<std::string> viewer_environment() {
+  std::vector<std::string> env;
+  std::string old_path;
+  bool had_path = false;
+  for (char** e = environ; e && *e; ++e) {
+    if (std::strncmp(*e, "PATH=", 5) == 0) {
+      old_path = *e + 5;
+      had_path = true;
+    } else {
+      env.emplace_back(*e);
+    }
+  }
+  if (!had_path) {
+    // The shell's own default when PATH is unset.
+    char def[256] = "";
+    if (::confstr(_CS_PATH, def, sizeof def) > sizeof def) def[0] = '\0';
+    old_path = def;
+  }
+  std::string path = "PATH=";
+  const std::string folder = program_folder();
+  // A folder with a colon in its name cannot be put on PATH.
+  if (!folder.empty() && folder.find(':') == std::string::npos) {
+    path += folder;
+    if (!old_path.empty()) path += ':';
+  }
+  path += old_path;
+  env.push_back(path);
+  return env;
+}
+
+// Runs `line` through /bin/sh -c and waits for it, as system() does: the program ignores
+// Ctrl+C and Ctrl+\ while the viewer runs (they are the viewer's), and the viewer gets them
+// with their default meaning and the signal mask the program had.
+void run_and_wait(const char* line) {
+  std::vector<std::string> env_text = viewer_environment();
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char sh[] = "sh", dash_c[] = "-c";
+  std::string line_text = line;
+  char* argv[] = {sh, dash_c, line_text.data(), nullptr};
+
+  struct sigaction ignore = {}, old_int = {}, old_quit = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigset_t chld, old_mask;
+  sigemptyset(&chld);
+  sigaddset(&chld, SIGCHLD);
+  ::sigprocmask(SIG_BLOCK, &chld, &old_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &old_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, envp.data()) == 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  posix_spawnattr_destroy(&attr);
+
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+}
+
+}  // namespace
+
+void BROWSE() {
+  char A[80];
+  viewer_command_line(A);
+  CLEAR();
+  con::Backend* screen = con::backend();
+  if (screen) screen->suspend();
+  run_and_wait(A);
+  if (screen) screen->resume();
+  CLEAR();
+}

@@ -1,0 +1,32 @@
+// The application shell: the full-screen clear, the run of the report viewer, and the main loop
+// that goes from the medium menu to the parameter form, stores a successful calculation and
+// shows its report.
+#pragma once
+
+#include "shell/medium_files.h"
+
+// The viewer's command prefix: its program name and one blank. The command line is this
+// followed by " vema.dat" in 80 bytes, so the prefix may hold at most 70 characters.
+extern char PATHEDIT[80];
+
+// Clears the whole screen to blanks in dark grey on black, cursor top left.
+void CLEAR();
+
+// The viewer's command line, PATHEDIT and " vema.dat" ("list.com  vema.dat" as the program
+// stands), cut to fit A if the prefix were ever too long.
+void viewer_command_line(char (&A)[80]);
+
+// Shows the report: clears the screen, hands the terminal to the viewer's command line run
+// through /bin/sh, waits for it to end, takes the terminal back and clears the screen again.
+// The program's own folder comes first on the viewer's PATH, so the viewer built beside the
+// program is found. Whether the viewer could be started is not looked at.
+void BROWSE();
+
+// The loop between menu, form and viewer, on files already prepared: returns when the user
+// leaves the menu (its exit entry or Esc). `after_viewer`, when given, runs each time the
+// viewer has ended; the entry uses it to act on a termination signal that came meanwhile.
+void run_main_loop(const MediumFiles& files, void (*after_viewer)() = nullptr);
+
+// The program's entry (shell/main.cpp): checks the terminal, prepares the medium files, takes
+// the terminal, runs the loop, closes the files and gives the terminal back.
+void MAIN();

@@ -1,0 +1,304 @@
+// The medium files: first start, found files, short and long files, store and load, failures.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "shell/medium_files.h"
+#include "shell/record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+Bytes read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& name, const Bytes& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// The little-endian bytes of slot `slot` in a file image.
+std::uint32_t slot_bits(const Bytes& file, int slot) {
+  std::uint32_t b = 0;
+  for (int i = 0; i < 4; ++i) b |= std::uint32_t{file[4 * slot + i]} << (8 * i);
+  return b;
+}
+
+// Each test in a fresh folder of its own, with the working folder and ISX restored after it.
+class MediumFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    char tmpl[] = "/tmp/orifice-medium-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::current_path(dir_);
+    std::memcpy(saved_isx_, ISX, sizeof ISX);
+    std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
+  }
+  void TearDown() override {
+    std::memcpy(ISX, saved_isx_, sizeof ISX);
+    fs::current_path(old_cwd_);
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path old_cwd_, dir_;
+  float saved_isx_[kRecordSlots];
+};
+
+TEST_F(MediumFilesTest, FirstStartCreatesThreeFilesHoldingTheInitialRecord) {
+  // All zero bytes except the temperature, viscosity, density and the two multipliers.
+  Bytes expected(kRecordBytes, 0);
+  const struct {
+    int slot;
+    std::uint32_t bits;
+  } nonzero[] = {{5, 0x41A00000}, {11, 0x38D4DC66}, {12, 0x4479B998}, {13, 0x3F800000},
+                 {14, 0x3F800000}};
+  for (const auto& n : nonzero)
+    for (int i = 0; i < 4; ++i)
+      expected[4 * n.slot + i] = static_cast<unsigned char>(n.bits >> (8 * i));
+
+  ISX[1] = 42.0f;  // what the record holds in memory does not go into a new file
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  MediumFiles files;
+  ASSERT_EQ(prepare_medium_files(files), "");
+  for (int m = 0; m < kMedia; ++m) {
+    SCOPED_TRACE(FILES[m]);
+    EXPECT_GE(files.H[m], 0);
+    EXPECT_EQ(read_file(FILES[m]), expected);
+    struct stat st;
+    ASSERT_EQ(::stat(FILES[m], &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u & ~mask);
+    // The viewer started meanwhile must not inherit the handles.
+    EXPECT_TRUE(::fcntl(files.H[m], F_GETFD) & FD_CLOEXEC);
+    EXPECT_NE(::fcntl(files.H[m], F_GETFL) & O_ACCMODE, O_RDONLY);
+  }
+  EXPECT_EQ(std::string(FILES[0]), "gas.dat");
+  EXPECT_EQ(std::string(FILES[1]), "vapor.dat");
+  EXPECT_EQ(std::string(FILES[2]), "water.dat");
+}
+
+TEST_F(MediumFilesTest, FoundFilesAreOpenedAsTheyAreAndLoadedWhole) {
+  Bytes gas(kRecordBytes, 0);
+  gas[4 * 9] = 0x11;  // something no new file holds
+  write_file("gas.dat", gas);
+  MediumFiles files;
+  ASSERT_EQ(prepare_medium_files(files), "");
+  EXPECT_EQ(read_file("gas.dat"), gas);  // neither truncated nor rewritten
+  EXPECT_EQ(read_file("vapor.dat").size(), static_cast<std::size_t>(kRecordBytes));
+
+  load_medium(files, 0);
+  EXPECT_EQ(bits(ISX[9]), 0x11u);
+  EXPECT_EQ(bits(ISX[5]), 0u);  // the whole record is replaced, initial values too
+  load_medium(files, 1);
+  EXPECT_EQ(std::memcmp(ISX, ISX_INITIAL, sizeof ISX), 0);
+}
+
+TEST_F(MediumFilesTest, AFileElsewhereOnPathDoesNotCountAsFound) {
+  const fs::path other = dir_ / "elsewhere";
+  fs::create_directory(other);
+  write_file((other / "gas.dat").string(), Bytes(kRecordBytes, 0xAA));
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  ::setenv("PATH", (other.string() + ":" + saved).c_str(), 1);
+  MediumFiles files;
+  const std::string why = prepare_medium_files(files);
+  if (old)
+    ::setenv("PATH", saved.c_str(), 1);
+  else
+    ::unsetenv("PATH");
+  ASSERT_EQ(why, "");
+  EXPECT_EQ(slot_bits(read_file("gas.dat"), 5), 0x41A00000u);  // created here, initial record
+  load_medium(files, 0);
+  EXPECT_EQ(bits(ISX[5]), 0x41A00000u);
+}
+
+TEST_F(MediumFilesTest, ShortAndLongFilesTouchOnlyTheRecordsBytes) {
+  // A 10-byte gas file: slots 0 and 1 and the two low bytes of slot 2 come from it.
+  write_file("gas.dat", Bytes{1, 0, 0, 0, 2, 0, 0, 0, 0xCD, 0xAB});
+  // A water file with a tail beyond the record.
+  Bytes water(kRecordBytes + 7, 0);
+  for (int i = 0; i < 7; ++i) water[kRecordBytes + i] = static_cast<unsigned char>(0xF0 + i);
+  water[4 * 3] = 0x33;
+  write_file("water.dat", water);
+
+  MediumFiles files;
+  ASSERT_EQ(prepare_medium_files(files), "");
+  EXPECT_EQ(read_file("gas.dat").size(), 10u);  // a found file is not filled up
+
+  ISX[2] = std::bit_cast<float>(0x12345678u);
+  ISX[3] = 7.0f;
+  load_medium(files, 0);
+  EXPECT_EQ(bits(ISX[0]), 1u);
+  EXPECT_EQ(bits(ISX[1]), 2u);
+  EXPECT_EQ(bits(ISX[2]), 0x1234ABCDu);
+  EXPECT_EQ(ISX[3], 7.0f);
+  EXPECT_EQ(bits(ISX[12]), 0x4479B998u);
+
+  load_medium(files, 2);
+  EXPECT_EQ(bits(ISX[3]), 0x33u);
+  ISX[3] = 1.5f;
+  ASSERT_TRUE(store_medium(files, 2));
+  const Bytes after = read_file("water.dat");
+  ASSERT_EQ(after.size(), water.size());
+  EXPECT_EQ(slot_bits(after, 3), bits(1.5f));
+  EXPECT_TRUE(std::equal(after.begin() + kRecordBytes, after.end(), water.begin() + kRecordBytes));
+
+  // A store fills up a short file to the whole record.
+  ASSERT_TRUE(store_medium(files, 0));
+  EXPECT_EQ(read_file("gas.dat").size(), static_cast<std::size_t>(kRecordBytes));
+}
+
+TEST_F(MediumFilesTest, StoreThenLoadGivesBackEveryBit) {
+  MediumFiles files;
+  ASSERT_EQ(prepare_medium_files(files), "");
+  const std::uint32_t patterns[] = {
+      0x7FC00001,  // quiet NaN with a payload
+      0x7F800001,  // signalling NaN
+      0xFFC00000,  // negative NaN
+      0x7F800000,  // +infinity
+      0xFF800000,  // -infinity
+      0x80000000,  // -0
+      0x00000001,  // smallest subnormal
+      0x3DCCCCCD,  // 0.1
+  };
+  for (int i = 0; i < kRecordSlots; ++i)
+    ISX[i] = std::bit_cast<float>(patterns[i % std::size(patterns)] ^ (i > 7 ? i << 8 : 0));
+  std::uint32_t stored[kRecordSlots];
+  std::memcpy(stored, ISX, sizeof ISX);
+
+  ASSERT_TRUE(store_medium(files, 1));
+  const Bytes file = read_file("vapor.dat");
+  ASSERT_EQ(file.size(), static_cast<std::size_t>(kRecordBytes));
+  EXPECT_EQ(slot_bits(file, 0), 0x7FC00001u);  // little-endian, slot i at byte 4*i
+  EXPECT_EQ(file[4 * 3 + 3], 0x7F);
+
+  std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
+  load_medium(files, 1);
+  for (int i = 0; i < kRecordSlots; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bits(ISX[i]), stored[i]);
+  }
+  // The other media keep their own records.
+  load_medium(files, 0);
+  EXPECT_EQ(std::memcmp(ISX, ISX_INITIAL, sizeof ISX), 0);
+}
+
+TEST_F(MediumFilesTest, AStoreThatCannotReachTheFileIsReported) {
+  MediumFiles files;
+  ASSERT_EQ(prepare_medium_files(files), "");
+  ASSERT_TRUE(store_medium(files, 0));
+
+  // A handle open for reading only stands in for a file the system refuses to write.
+  const int writable = files.H[1];
+  files.H[1] = ::open("vapor.dat", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(files.H[1], 0);
+  const Bytes before = read_file("vapor.dat");
+  ISX[1] = 99.0f;
+  EXPECT_FALSE(store_medium(files, 1));
+  EXPECT_EQ(read_file("vapor.dat"), before);
+  ::close(writable);
+
+  close_medium_files(files);
+  for (int h : files.H) EXPECT_EQ(h, -1);
+  EXPECT_FALSE(store_medium(files, 2));  // no file open at all
+  ISX[1] = 5.0f;
+  load_medium(files, 2);  // nothing to read: the record stays
+  EXPECT_EQ(ISX[1], 5.0f);
+}
+
+// Runs prepare_medium_files in a child where the process may not create or open what it needs; root
+// (the tests run as root in CI) would be let through, so a child drops to an unprivileged
+// user first. Returns the message, or "skip: ..." when the test cannot be arranged.
+// `guarded` is what must be out of the process's reach for the test to mean anything.
+std::string prepare_without_privileges(const char* guarded) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0) return "skip: no pipe";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "skip: no fork";
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    std::string out;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      out = "skip: cannot drop to uid 65534";
+    else if (::access(guarded, W_OK) == 0)
+      out = std::string("skip: ") + guarded + " stays writable";
+    else {
+      MediumFiles files;
+      out = prepare_medium_files(files);
+      if (out.empty()) out = "(no message)";
+    }
+    if (::write(pipefd[1], out.data(), out.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  ::close(pipefd[1]);
+  std::string message;
+  char buf[256];
+  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+    message.append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return message;
+}
+
+TEST_F(MediumFilesTest, AFileThatCannotBeCreatedOrOpenedIsNamedWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* existing;  // a file already there, or null
+    const char* reported;  // the file the message must name
+  } cases[] = {
+      {"unwritable folder", nullptr, "gas.dat"},
+      {"read-only file", "vapor.dat", "vapor.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    for (const char* f : FILES) ::unlink(f);
+    if (c.existing) {
+      // The files before it are writable, the found one is not.
+      write_file("gas.dat", Bytes(kRecordBytes, 0));
+      ::chmod("gas.dat", 0666);
+      write_file(c.existing, Bytes(kRecordBytes, 0));
+      ::chmod(c.existing, 0444);
+      fs::permissions(dir_, fs::perms::all);
+    } else {
+      fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    }
+    const std::string why = prepare_without_privileges(c.existing ? c.existing : ".");
+    if (why.rfind("skip:", 0) == 0) GTEST_SKIP() << why;
+    EXPECT_NE(why.find(c.reported), std::string::npos) << why;
+    EXPECT_NE(why.find(std::strerror(EACCES)), std::string::npos) << why;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The screen clear and the viewer run, on the memory console.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "shell/shell.h"
+#include "win/console.h"
+#include "win/memory_console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using con::MemoryBackend;
+
+// Every cell a blank in dark grey on black.
+bool screen_is_clear() {
+  for (int y = 1; y <= con::kRows; ++y)
+    for (int x = 1; x <= con::kColumns; ++x)
+      if (MemoryBackend::char_at(x, y) != ' ' || MemoryBackend::attr_at(x, y) != 0x08) return false;
+  return true;
+}
+
+void scribble() {
+  con::window(10, 5, 30, 9);
+  con::textattr(0x4E);
+  con::clrscr();
+  con::cputs("report of the last sizing");
+}
+
+TEST(Clear, BlanksTheWholeScreenWhateverTheOutputWindow) {
+  MemoryBackend mem;
+  scribble();
+  con::window(1, 1, 80, 25);
+  con::gotoxy(80, 25);
+  con::cputs("x");  // the bottom right corner too
+  con::window(10, 5, 30, 9);
+  CLEAR();
+  EXPECT_TRUE(screen_is_clear());
+  const con::Rect w = con::output_window();
+  EXPECT_EQ(w.left, 1);
+  EXPECT_EQ(w.top, 1);
+  EXPECT_EQ(w.right, 80);
+  EXPECT_EQ(w.bottom, 25);
+  EXPECT_EQ(con::current_attr(), 0x08);
+  EXPECT_EQ(mem.cursor_x(), 1);
+  EXPECT_EQ(mem.cursor_y(), 1);
+}
+
+// PATHEDIT is changed by these tests only; each puts it back.
+class BrowseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memcpy(saved_, PATHEDIT, sizeof saved_);
+    old_cwd_ = fs::current_path();
+    char tmpl[] = "/tmp/orifice-shell-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    std::memcpy(PATHEDIT, saved_, sizeof saved_);
+    fs::current_path(old_cwd_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static void set_prefix(const std::string& prefix) {
+    ASSERT_LT(prefix.size(), sizeof PATHEDIT);
+    std::memset(PATHEDIT, 0, sizeof PATHEDIT);
+    std::memcpy(PATHEDIT, prefix.data(), prefix.size());
+  }
+  static std::string slurp(const char* name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  char saved_[sizeof PATHEDIT];
+  fs::path old_cwd_, dir_;
+};
+
+TEST_F(BrowseTest, CommandLineIsThePrefixAndTheReportName) {
+  char A[80];
+  viewer_command_line(A);
+  EXPECT_STREQ(A, "list.com  vema.dat");  // the prefix's own blank and the format's
+
+  struct Case {
+    std::size_t prefix_length;
+    std::size_t line_length;
+  } cases[] = {{70, 79}, {75, 79}, {79, 79}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix_length);
+    set_prefix(std::string(c.prefix_length, 'v'));
+    std::memset(A, '#', sizeof A);
+    viewer_command_line(A);
+    ASSERT_EQ(std::strlen(A), c.line_length);  // cut to fit, never past A's end
+    EXPECT_STREQ(A + 70, " vema.dat");
+  }
+}
+
+// A memory console that looks at the screen and the folder when the terminal changes hands.
+class WatchingBackend : public MemoryBackend {
+ public:
+  void suspend() override {
+    MemoryBackend::suspend();
+    cleared_before = screen_is_clear();
+    ran_before = fs::exists("seen.txt");
+  }
+  void resume() override {
+    MemoryBackend::resume();
+    ran_after = fs::exists("seen.txt");
+  }
+  bool cleared_before = false, ran_before = true, ran_after = false;
+};
+
+TEST_F(BrowseTest, BrowseHandsTheTerminalToTheViewerAndWaitsForIt) {
+  WatchingBackend mem;
+  scribble();
+  set_prefix("sleep 0.2; sh -c 'echo \"$0|$PATH\" >seen.txt' ");
+  BROWSE();
+  EXPECT_EQ(mem.suspends, 1);
+  EXPECT_EQ(mem.resumes, 1);
+  EXPECT_TRUE(mem.cleared_before);
+  EXPECT_FALSE(mem.ran_before);
+  EXPECT_TRUE(mem.ran_after);  // the program waited for the command to end
+  EXPECT_TRUE(screen_is_clear());
+  EXPECT_EQ(mem.waits, 0);  // no key is read
+
+  // The report's name is the viewer's argument; the program's folder leads the viewer's PATH.
+  const std::string seen = slurp("seen.txt");
+  const std::string folder = fs::canonical("/proc/self/exe").parent_path().string();
+  EXPECT_EQ(seen.substr(0, seen.find('|')), "vema.dat");
+  EXPECT_EQ(seen.find("|" + folder + ":"), seen.find('|')) << seen;
+  const char* path = std::getenv("PATH");
+  if (path) {
+    EXPECT_NE(seen.find(std::string(":") + path), std::string::npos) << seen;
+  }
+}
+
+TEST_F(BrowseTest, AViewerThatCannotBeStartedStillGivesTheScreenBack) {
+  MemoryBackend mem;
+  scribble();
+  set_prefix("/nonexistent/list.com ");
+  BROWSE();
+  EXPECT_EQ(mem.suspends, 1);
+  EXPECT_EQ(mem.resumes, 1);
+  EXPECT_TRUE(screen_is_clear());
+}
+
+volatile sig_atomic_t interrupted = 0;
+void note_interrupt(int) { interrupted = 1; }
+
+TEST_F(BrowseTest, CtrlCBelongsToTheViewerWhileItRuns) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    bool viewer_survives;
+  } cases[] = {
+      // The viewer gets Ctrl+C with its default meaning, though the program ignores it meanwhile.
+      {"to the viewer", "kill -INT $$; echo survived >seen.txt; : ", false},
+      // The program itself ignores it while it waits.
+      {"to the program", "kill -INT $PPID; sleep 0.1; echo survived >seen.txt; : ", true},
+  };
+  struct sigaction noting = {}, before = {};
+  noting.sa_handler = note_interrupt;
+  sigemptyset(&noting.sa_mask);
+  ASSERT_EQ(::sigaction(SIGINT, &noting, &before), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryBackend mem;
+    std::error_code ec;
+    fs::remove("seen.txt", ec);
+    interrupted = 0;
+    set_prefix(c.prefix);
+    BROWSE();
+    EXPECT_EQ(fs::exists("seen.txt"), c.viewer_survives);
+    EXPECT_EQ(interrupted, 0);
+    struct sigaction now = {};
+    ::sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, note_interrupt);  // the program's own handling is back
+  }
+  ::sigaction(SIGINT, &before, nullptr);
+}
+
+}  // namespace
