@@ -1,0 +1,195 @@
+"""list.com in a real terminal: what it shows of a CP866 report, its keys, its status line,
+how it leaves the terminal, a file it cannot read, and its output into a pipe."""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmuxlib  # noqa: E402
+from tmuxlib import check  # noqa: E402
+
+LIST_COM = tmuxlib.program("list.com")
+FIRST_PAGE = "vema.dat  lines 1-24 of 66"
+
+
+def report_lines():
+    """66 numbered lines like the calculator's report: Cyrillic, box drawing, a TAB in line 5
+    and the byte 0x7F (shown as a house) in line 10."""
+    lines = []
+    for i in range(1, 67):
+        if i == 5:
+            text = "%02d Температура\t20" % i
+        elif i == 10:
+            text = "%02d Плотность, кг/м\x7f3" % i
+        elif i == 1:
+            text = "%02d ┌── Расчёт сужающего устройства ──┐" % i
+        else:
+            text = "%02d Расход газа, строка %d" % (i, i)
+        lines.append(text)
+    return lines
+
+
+def cp866_bytes(lines):
+    return "".join(line + "\r\n" for line in lines).encode("cp866")
+
+
+def shown(line):
+    """A line as the terminal shows it: TAB to 8-column stops, 0x7F as its CP866 glyph."""
+    return line.expandtabs(8).replace("\x7f", "\u2302")
+
+
+class Folder:
+    """A temporary working folder holding vema.dat."""
+
+    def __enter__(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="viewer_e2e.")
+        self.path = self.tmp.name
+        with open(os.path.join(self.path, "vema.dat"), "wb") as f:
+            f.write(cp866_bytes(report_lines()))
+        return self.path
+
+    def __exit__(self, *exc):
+        self.tmp.cleanup()
+        return False
+
+
+def view(folder, name="vema.dat", **kw):
+    return tmuxlib.Session([LIST_COM, name], cwd=folder, **kw)
+
+
+def expect_page(s, first):
+    """Waits until report line `first` heads the screen, then checks all 24 rows and the
+    status line."""
+    lines = report_lines()
+    where = "vema.dat  lines %d-%d of 66" % (first, first + 23)
+    s.wait_for(where)
+    rows = s.rows()
+    for y in range(24):
+        want = shown(lines[first - 1 + y])
+        check(rows[y].rstrip() == want,
+              "row %d: expected %r, got %r\n%s" % (y + 1, want, rows[y], tmuxlib.framed(s.screen())))
+    check(rows[24].startswith(" " + where), "status line: %r" % rows[24])
+
+
+def expect_terminal_restored(s, status):
+    got = s.wait_exit()
+    check(got == status, "exit status %r, expected %d" % (got, status))
+    m = s.modes()
+    check(m.alternate_on == 0 and m.keypad_cursor_flag == 0,
+          "terminal left with alternate screen %d, keypad mode %d" % (m.alternate_on,
+                                                                     m.keypad_cursor_flag))
+
+
+# -- tests ---------------------------------------------------------------------------------------
+
+def test_first_screen_shows_the_report_as_utf8():
+    with Folder() as folder, view(folder) as s:
+        expect_page(s, 1)
+        m = s.modes()
+        check(m.alternate_on == 1, "the viewer should use the alternate screen while it runs")
+        rows = s.rows()
+        check("Esc q F10: leave" in rows[24], "status line names the keys: %r" % rows[24])
+        # Line 5's TAB reaches column 17; line 10 shows the house glyph for 0x7F.
+        check(rows[4] == "05 Температура   20", "TAB expanded: %r" % rows[4])
+        check(rows[9].endswith("м\u23023"), "0x7F as a glyph: %r" % rows[9])
+        s.send_text("q")
+        expect_terminal_restored(s, 0)
+
+
+def test_status_line_has_its_own_colours():
+    with Folder() as folder, view(folder) as s:
+        s.wait_for(FIRST_PAGE)
+        rows = s.rows(colours=True)
+        check("\x1b[" in rows[24], "status row has no colour sequence: %r" % rows[24])
+        text_sgr = rows[1].split("0")[0]  # whatever precedes the text of row 2
+        status_sgr = rows[24].split(" vema.dat")[0]
+        check(text_sgr != status_sgr,
+              "status and text rows look alike: %r vs %r" % (status_sgr, text_sgr))
+        s.send_text("q")
+        expect_terminal_restored(s, 0)
+
+
+def test_keys_scroll_through_the_report():
+    with Folder() as folder, view(folder) as s:
+        expect_page(s, 1)
+        for keys, first in [(["Up"], 1),        # already at the top
+                            (["Down"], 2),
+                            (["NPage"], 26),
+                            (["NPage"], 43),    # the last page stops at line 66
+                            (["Down"], 43),
+                            (["PPage"], 19),
+                            (["Home"], 1),
+                            (["End"], 43),
+                            (["Up"], 42)]:
+            s.send_keys(*keys)
+            expect_page(s, first)
+        s.send_keys("Escape")
+        expect_terminal_restored(s, 0)
+
+
+def test_each_leaving_key_ends_with_status_0_and_the_terminal_as_found():
+    # Each leaving key under another TERM, so the key sequences of each are read too.
+    for key, term in [("Escape", "tmux-256color"), ("q", "screen"), ("F10", "xterm-256color"),
+                      ("F10", "screen"), ("Escape", "xterm-256color")]:
+        with Folder() as folder, view(folder, term=term) as s:
+            s.wait_for(FIRST_PAGE)
+            s.send_keys("Down")  # the viewer is reading keys, not just drawn
+            s.wait_for("lines 2-25 of 66")
+            s.send_keys(key)
+            try:
+                expect_terminal_restored(s, 0)
+            except AssertionError as e:
+                raise AssertionError("%s with TERM=%s: %s" % (key, term, e))
+
+
+def test_a_missing_file_is_named_with_the_reason_until_any_key():
+    with Folder() as folder, view(folder, name="none.dat") as s:
+        s.wait_for("none.dat: No such file or directory")
+        s.send_keys("Down")
+        expect_terminal_restored(s, 1)
+
+
+def test_sigterm_restores_the_terminal():
+    with Folder() as folder, view(folder) as s:
+        s.wait_for(FIRST_PAGE)
+        os.kill(s.pid(), signal.SIGTERM)
+        expect_terminal_restored(s, 128 + signal.SIGTERM)
+
+
+def test_into_a_pipe_it_writes_utf8_with_unix_line_ends():
+    expected = "".join(line + "\n" for line in report_lines()).replace("\x7f", "\u2302")
+    with Folder() as folder:
+        done = subprocess.run(["sh", "-c", '"$0" vema.dat | cat', LIST_COM], cwd=folder,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(done.returncode == 0, "list.com | cat ended with %d" % done.returncode)
+        check(done.stderr == b"", "stderr: %r" % done.stderr)
+        text = done.stdout.decode("utf-8")
+        check(text == expected, "piped text differs, first lines: %r" % text[:200])
+        check("\t" in text.split("\n")[4], "the TAB stays for the reader to expand")
+
+        done = subprocess.run([LIST_COM, "none.dat"], cwd=folder,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(done.returncode == 1 and done.stdout == b"", "missing file: %r" % (done,))
+        check(b"none.dat: No such file or directory" in done.stderr, "stderr: %r" % done.stderr)
+
+        done = subprocess.run([LIST_COM], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(done.returncode == 2 and b"usage" in done.stderr, "no argument: %r" % (done,))
+
+
+if __name__ == "__main__":
+    if not os.access(LIST_COM, os.X_OK):
+        print("%s is not built" % LIST_COM)
+        print("0 passed, 1 failed")
+        sys.exit(1)
+    sys.exit(tmuxlib.run_tests([
+        test_first_screen_shows_the_report_as_utf8,
+        test_status_line_has_its_own_colours,
+        test_keys_scroll_through_the_report,
+        test_each_leaving_key_ends_with_status_0_and_the_terminal_as_found,
+        test_a_missing_file_is_named_with_the_reason_until_any_key,
+        test_sigterm_restores_the_terminal,
+        test_into_a_pipe_it_writes_utf8_with_unix_line_ends,
+    ]))
