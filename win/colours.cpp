@@ -1,0 +1,62 @@
+// DOS attributes -> terminal colours. Bit 7 (blink) is shown as blink, as a DOS screen does by
+// default; the program itself never sets it.
+#include "win/colours.h"
+
+namespace con {
+namespace {
+
+// Eight colours give 64 foreground/background pairs, one more than curses lets a program set
+// (pair 0 is fixed to the terminal's defaults). So white on black, the commonest, takes pair 0
+// and black on black takes pair 7, where white on black would have been.
+int eight_colour_pair(int fg, int bg) {
+  const int n = bg * 8 + fg;
+  return n == 7 ? 0 : n == 0 ? 7 : n;
+}
+
+// Rough lightness of a DOS colour (blue darkest, then red, green), for telling apart on a
+// monochrome terminal what is dark on light.
+int lightness(int dos) { return ((dos & 1) | (dos & 4) >> 1 | (dos & 2) << 1) + (dos & 8); }
+
+}  // namespace
+
+Palette choose_palette(bool has_colours, int colours, int colour_pairs) {
+  if (!has_colours || colours < 8) return Palette::kMono;
+  if (colours >= 16 && colour_pairs >= 129) return Palette::kSixteen;
+  if (colour_pairs >= 64) return Palette::kEight;
+  return Palette::kMono;
+}
+
+CellLook look_of(std::uint8_t attr, Palette palette) {
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  CellLook look;
+  look.blink = (attr & 0x80) != 0;
+  switch (palette) {
+    case Palette::kSixteen:
+      look.pair = 1 + (attr & 0x7F);
+      break;
+    case Palette::kEight:
+      look.pair = eight_colour_pair(ansi_colour(fg & 7), ansi_colour(bg));
+      look.bold = (fg & 8) != 0;
+      break;
+    case Palette::kMono:
+      look.bold = (fg & 8) != 0;
+      look.reverse = lightness(bg) > lightness(fg);
+      break;
+  }
+  return look;
+}
+
+std::vector<PairColours> pairs_of(Palette palette) {
+  std::vector<PairColours> pairs;
+  if (palette == Palette::kSixteen) {
+    for (int a = 0; a < 0x80; ++a)
+      pairs.push_back({1 + a, ansi_colour(a & 0x0F), ansi_colour(a >> 4)});
+  } else if (palette == Palette::kEight) {
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 8; ++fg)
+        if (const int pair = eight_colour_pair(fg, bg); pair != 0) pairs.push_back({pair, fg, bg});
+  }
+  return pairs;
+}
+
+}  // namespace con

@@ -1,0 +1,478 @@
+// Terminal key sequences -> DOS key codes: the parsers over the bytes received.
+//
+// Each parser reads from a ByteReader that can give a byte back and says what it found:
+// accepted (a whole key, possibly one without a DOS code, taken off), needs more (the bytes end
+// inside a sequence) or rejected (these bytes are not what the parser reads).
+#include "win/key_decoder.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "win/console.h"
+#include "win/cp866.h"
+
+namespace con {
+namespace {
+
+constexpr int kEscByte = 0x1B;
+
+enum class Parse { kAccepted, kNeedsMore, kRejected };
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+  // The next byte, or -1 at the end of what has arrived.
+  int get() { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1; }
+  void unget() { --pos_; }
+  std::size_t pos() const { return pos_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+// ---- DOS scan codes ----------------------------------------------------------------------
+
+constexpr int function_key(int n) { return n <= 10 ? kF1 + n - 1 : 0x85 + n - 11; }
+
+// A key's scan code alone and with Shift, Ctrl or Alt, as the PC BIOS gives them (Shift leaves
+// the grey keys unchanged). 0: that combination has no code.
+struct KeyScans {
+  int plain, shift, ctrl, alt;
+};
+constexpr KeyScans kKeyScans[] = {
+    {kUp, kUp, kCtrlUp, 0x98},       {kDown, kDown, kCtrlDown, 0xA0},
+    {kLeft, kLeft, kCtrlLeft, 0x9B}, {kRight, kRight, kCtrlRight, 0x9D},
+    {kHome, kHome, 0x77, 0x97},      {kEnd, kEnd, 0x75, 0x9F},
+    {kPgUp, kPgUp, 0x84, 0x99},      {kPgDn, kPgDn, 0x76, 0xA1},
+    {kIns, kIns, 0x92, 0xA2},        {kDel, kDel, 0x93, 0xA3},
+    {0x3B, 0x54, 0x5E, 0x68},  // F1
+    {0x3C, 0x55, 0x5F, 0x69},        {0x3D, 0x56, 0x60, 0x6A},
+    {0x3E, 0x57, 0x61, 0x6B},        {0x3F, 0x58, 0x62, 0x6C},
+    {0x40, 0x59, 0x63, 0x6D},        {0x41, 0x5A, 0x64, 0x6E},
+    {0x42, 0x5B, 0x65, 0x6F},        {0x43, 0x5C, 0x66, 0x70},
+    {0x44, 0x5D, 0x67, 0x71},  // F10
+    {0x85, 0x87, 0x89, 0x8B},  // F11
+    {0x86, 0x88, 0x8A, 0x8C},  // F12
+};
+
+// Modifier bits as xterm numbers them: the parameter is 1 + this.
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+
+// The DOS code of a key (by its plain scan code) with modifiers; 0 when there is none.
+int with_modifiers(int scan, int mods) {
+  for (const KeyScans& k : kKeyScans) {
+    if (k.plain != scan) continue;
+    const int code = mods & (kAlt | kMeta) ? k.alt
+                     : mods & kCtrl        ? k.ctrl
+                     : mods & kShift       ? k.shift
+                                           : k.plain;
+    return code ? ext(code) : 0;
+  }
+  return 0;
+}
+
+// Modifier bits from an xterm modifier parameter (1 = none, 5 = Ctrl, ...).
+int modifier_bits(int param) { return param > 1 ? param - 1 : 0; }
+
+// The key of a cursor or function key final byte shared by the CSI and SS3 forms; 0 if none.
+int cursor_final_scan(int final) {
+  switch (final) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+      return function_key(1);
+    case 'Q':
+      return function_key(2);
+    case 'R':
+      return function_key(3);
+    case 'S':
+      return function_key(4);
+    default:
+      return 0;
+  }
+}
+
+// The key of "ESC [ n ~" (VT220 numbering, as xterm, rxvt, tmux and the Linux console send).
+int tilde_scan(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return kHome;  // 7: rxvt
+    case 2:
+      return kIns;
+    case 3:
+      return kDel;
+    case 4:
+    case 8:
+      return kEnd;  // 8: rxvt
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return function_key(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return function_key(n - 11);
+    case 23:
+    case 24:
+      return function_key(n - 12);
+    default:
+      return 0;
+  }
+}
+
+// Numeric parameters "1;5" -> {1, 5}; false for anything else (private markers, sub-parameters).
+bool numeric_params(std::string_view text, std::vector<int>& out) {
+  out.clear();
+  if (text.empty()) return true;
+  int value = 0;
+  bool digits = false;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      if (value < 10000) value = value * 10 + (ch - '0');
+      digits = true;
+    } else if (ch == ';') {
+      out.push_back(digits ? value : 1);
+      value = 0;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  out.push_back(digits ? value : 1);
+  return true;
+}
+
+// ---- The parsers -------------------------------------------------------------------------
+
+constexpr std::size_t kLongestParams = 32;
+
+// Reads parameter bytes (0x30..0x3F) into `params`; returns the byte after them, or -1 at the end.
+int read_params(ByteReader& in, std::string& params) {
+  int c;
+  while ((c = in.get()) >= 0x30 && c <= 0x3F)
+    if (params.size() < kLongestParams) params += static_cast<char>(c);
+  return c;
+}
+
+// Pre: "\x1B[" has just been read.
+Parse parse_csi(ByteReader& in, int& key) {
+  key = 0;
+  int c = in.get();
+  if (c < 0) return Parse::kNeedsMore;
+  if (c == '[') {  // the Linux console's F1..F5: ESC [ [ A .. ESC [ [ E
+    c = in.get();
+    if (c < 0) return Parse::kNeedsMore;
+    if (c >= 'A' && c <= 'E')
+      key = ext(function_key(c - 'A' + 1));
+    else if (c < 0x40 || c > 0x7E)
+      in.unget();
+    return Parse::kAccepted;
+  }
+  in.unget();
+  std::string params;
+  c = read_params(in, params);
+  bool intermediates = false;
+  // rxvt ends a shifted key with '$' (ESC [ 2 $), which is otherwise an intermediate byte.
+  while (c >= 0x20 && c <= 0x2F && !(c == '$' && !params.empty() && !intermediates)) {
+    intermediates = true;
+    c = in.get();
+  }
+  if (c < 0) return Parse::kNeedsMore;
+  if (c != '$' && (c < 0x40 || c > 0x7E)) {
+    // Broken off by a byte that cannot be in a sequence (a new ESC, a control key): what came
+    // is dropped and that byte is decoded afresh.
+    in.unget();
+    return Parse::kAccepted;
+  }
+  std::vector<int> p;
+  if (intermediates || !numeric_params(params, p)) return Parse::kAccepted;  // unknown: dropped
+  const int first = p.empty() ? 1 : p[0];
+  if (const int scan = cursor_final_scan(c)) {
+    // ESC [ 1 ; 5 A, and the older xterm form ESC [ 5 A.
+    const int mods = modifier_bits(p.size() >= 2 ? p[1] : first);
+    key = with_modifiers(scan, mods);
+  } else if (c >= 'a' && c <= 'd' && p.empty()) {  // rxvt's Shift+arrows
+    static constexpr int kArrows[] = {kUp, kDown, kRight, kLeft};
+    key = with_modifiers(kArrows[c - 'a'], kShift);
+  } else if (c == '~' || c == '^' || c == '$' || c == '@') {
+    // xterm: ESC [ 3 ; 5 ~; rxvt: ESC [ 3 ^ (Ctrl), ESC [ 3 $ (Shift), ESC [ 3 @ (Ctrl+Shift).
+    int mods = c == '^' ? kCtrl : c == '$' ? kShift : c == '@' ? kCtrl | kShift : 0;
+    if (p.size() >= 2) mods = modifier_bits(p[1]);
+    if (const int scan = tilde_scan(first)) key = with_modifiers(scan, mods);
+  }
+  return Parse::kAccepted;
+}
+
+// Pre: "\x1BO" has just been read.
+Parse parse_ss3(ByteReader& in, int& key) {
+  key = 0;
+  std::string params;  // the older xterm puts a modifier here: ESC O 5 A
+  const int c = read_params(in, params);
+  if (c < 0) return Parse::kNeedsMore;
+  if (c < 0x40 || c > 0x7E) {
+    in.unget();
+    return Parse::kAccepted;
+  }
+  std::vector<int> p;
+  if (!numeric_params(params, p)) return Parse::kAccepted;
+  if (const int scan = cursor_final_scan(c)) {
+    key = with_modifiers(scan, p.empty() ? 0 : modifier_bits(p.back()));
+    return Parse::kAccepted;
+  }
+  if (!p.empty()) return Parse::kAccepted;
+  switch (c) {
+    // rxvt's Ctrl+arrows.
+    case 'a':
+      key = ext(kCtrlUp);
+      break;
+    case 'b':
+      key = ext(kCtrlDown);
+      break;
+    case 'c':
+      key = ext(kCtrlRight);
+      break;
+    case 'd':
+      key = ext(kCtrlLeft);
+      break;
+    // The numeric keypad in application mode.
+    case 'M':
+      key = kEnter;
+      break;
+    case 'j':
+      key = '*';
+      break;
+    case 'k':
+      key = '+';
+      break;
+    case 'l':
+      key = ',';
+      break;
+    case 'm':
+      key = '-';
+      break;
+    case 'n':
+      key = '.';
+      break;
+    case 'o':
+      key = '/';
+      break;
+    case 'X':
+      key = '=';
+      break;
+    default:
+      if (c >= 'p' && c <= 'y') key = '0' + (c - 'p');
+  }
+  return Parse::kAccepted;
+}
+
+// Pre: ESC has just been read.
+Parse parse_escape(ByteReader& in, int& key) {
+  const int c = in.get();
+  if (c < 0) return Parse::kNeedsMore;
+  if (c == '[') return parse_csi(in, key);
+  if (c == 'O') return parse_ss3(in, key);
+  in.unget();
+  return Parse::kRejected;
+}
+
+// Pre: the lead byte `lead` (0x80 or above) of a UTF-8 sequence has just been read.
+Parse parse_utf8(ByteReader& in, int lead, int& key) {
+  int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
+              : lead >= 0xE0 && lead <= 0xEF ? 2
+              : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                             : -1;
+  if (extra < 0) return Parse::kRejected;
+  char32_t cp = static_cast<char32_t>(lead & (0x3F >> extra));
+  for (; extra > 0; --extra) {
+    const int c = in.get();
+    if (c < 0) return Parse::kNeedsMore;
+    if ((c & 0xC0) != 0x80) {
+      in.unget();
+      return Parse::kRejected;
+    }
+    cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
+  }
+  // Only letters and signs above ASCII: an over-long ASCII byte is not a key.
+  const int b = cp866::from_unicode(cp);
+  key = b >= 0x80 ? b : 0;
+  return Parse::kAccepted;
+}
+
+int plain_key(int c) {
+  switch (c) {
+    case 0x00:
+      return 0;  // Ctrl+Space or Ctrl+@: DOS would give a space or 0 3; neither is used
+    case 0x7F:
+    case 0x08:
+      return kBackspace;
+    case '\r':
+    case '\n':
+      return kEnter;
+    default:
+      return c;
+  }
+}
+
+}  // namespace
+
+const std::vector<TerminfoKey>& terminfo_keys() {
+  static const std::vector<TerminfoKey> keys = {
+      {"kcuu1", ext(kUp)},         // cursor up
+      {"kcud1", ext(kDown)},       // cursor down
+      {"kcub1", ext(kLeft)},       // cursor left
+      {"kcuf1", ext(kRight)},      // cursor right
+      {"khome", ext(kHome)},       // home
+      {"kend", ext(kEnd)},         // end
+      {"kpp", ext(kPgUp)},         // previous page
+      {"knp", ext(kPgDn)},         // next page
+      {"kich1", ext(kIns)},        // insert character
+      {"kdch1", ext(kDel)},        // delete character
+      {"ka1", ext(kHome)},         // keypad upper left
+      {"ka3", ext(kPgUp)},         // keypad upper right
+      {"kc1", ext(kEnd)},          // keypad lower left
+      {"kc3", ext(kPgDn)},         // keypad lower right
+      {"kf1", ext(0x3B)},          // F1
+      {"kf2", ext(0x3C)},          // F2
+      {"kf3", ext(0x3D)},          // F3
+      {"kf4", ext(0x3E)},          // F4
+      {"kf5", ext(0x3F)},          // F5
+      {"kf6", ext(0x40)},          // F6
+      {"kf7", ext(0x41)},          // F7
+      {"kf8", ext(0x42)},          // F8
+      {"kf9", ext(0x43)},          // F9
+      {"kf10", ext(0x44)},         // F10
+      {"kf11", ext(0x85)},         // F11
+      {"kf12", ext(0x86)},         // F12
+      {"kUP5", ext(kCtrlUp)},      // Ctrl+Up (ncurses extended capability)
+      {"kDN5", ext(kCtrlDown)},    // Ctrl+Down
+      {"kLFT5", ext(kCtrlLeft)},   // Ctrl+Left
+      {"kRIT5", ext(kCtrlRight)},  // Ctrl+Right
+      {"kHOM5", ext(0x77)},        // Ctrl+Home
+      {"kEND5", ext(0x75)},        // Ctrl+End
+      {"kPRV5", ext(0x84)},        // Ctrl+PgUp
+      {"kNXT5", ext(0x76)},        // Ctrl+PgDn
+      {"kIC5", ext(0x92)},         // Ctrl+Insert
+      {"kDC5", ext(0x93)},         // Ctrl+Delete
+      {"kbs", kBackspace},         // backspace
+      {"kent", kEnter},            // keypad Enter
+  };
+  return keys;
+}
+
+int esc_delay_from(const char* value) {
+  constexpr int kDefault = 25, kLongest = 10000;
+  if (!value || !*value) return kDefault;
+  char* end = nullptr;
+  errno = 0;
+  const long ms = std::strtol(value, &end, 10);
+  if (errno || *end || ms < 0) return kDefault;
+  return ms > kLongest ? kLongest : static_cast<int>(ms);
+}
+
+void KeyDecoder::add_sequence(std::string_view bytes, int key) {
+  if (bytes.empty()) return;
+  for (Sequence& s : terminal_keys_)
+    if (s.bytes == bytes) {
+      s.key = key;
+      return;
+    }
+  terminal_keys_.push_back({std::string(bytes), key});
+}
+
+void KeyDecoder::feed(std::string_view bytes, long long now_ms) {
+  pending_.append(bytes);
+  last_arrival_ = now_ms;
+}
+
+KeyDecoder::Step KeyDecoder::decode_front(bool timed_out) const {
+  const std::string_view bytes = pending_;
+
+  // The terminal's own sequences first, the longest that matches; wait while the bytes could
+  // still become a longer one.
+  std::size_t best = 0;
+  int best_key = 0;
+  bool could_grow = false;
+  for (const Sequence& s : terminal_keys_) {
+    if (s.bytes.size() <= bytes.size()) {
+      if (s.bytes.size() > best && bytes.compare(0, s.bytes.size(), s.bytes) == 0) {
+        best = s.bytes.size();
+        best_key = s.key;
+      }
+    } else if (s.bytes.compare(0, bytes.size(), bytes) == 0) {
+      could_grow = true;
+    }
+  }
+  if (could_grow && !timed_out) return {true, 0, 0};
+  if (best) return {false, best, best_key};
+
+  ByteReader in(bytes);
+  const int c = in.get();
+  int key = 0;
+  if (c == kEscByte) {
+    switch (parse_escape(in, key)) {
+      case Parse::kAccepted:
+        return {false, in.pos(), key};
+      case Parse::kNeedsMore:
+        // Nothing more came in time: ESC alone is the Esc key; a sequence cut short is a key
+        // whose tail was lost, and typing its pieces into a field would be worse than nothing.
+        if (!timed_out) return {true, 0, 0};
+        return {false, bytes.size(), bytes.size() == 1 ? kEsc : 0};
+      case Parse::kRejected:
+        // ESC followed by something that starts no sequence (another Esc, a letter): the Esc
+        // key, and the rest is decoded afresh.
+        return {false, 1, kEsc};
+    }
+  }
+  if (c >= 0x80) {
+    switch (parse_utf8(in, c, key)) {
+      case Parse::kAccepted:
+        return {false, in.pos(), key};
+      case Parse::kNeedsMore:
+        if (!timed_out) return {true, 0, 0};
+        return {false, bytes.size(), 0};
+      case Parse::kRejected:
+        return {false, 1, 0};
+    }
+  }
+  return {false, 1, plain_key(c)};
+}
+
+int KeyDecoder::next(long long now_ms) {
+  const bool timed_out = now_ms - last_arrival_ >= esc_delay_;
+  while (!pending_.empty()) {
+    const Step step = decode_front(timed_out);
+    if (step.needs_more) return 0;
+    pending_.erase(0, step.length);
+    if (step.key) return step.key;
+  }
+  return 0;
+}
+
+int KeyDecoder::wait_ms(long long now_ms) const {
+  if (pending_.empty()) return -1;
+  if (!decode_front(false).needs_more) return 0;
+  const long long left = esc_delay_ - (now_ms - last_arrival_);
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace con

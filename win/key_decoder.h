@@ -1,0 +1,71 @@
+// Terminal key sequences -> DOS key codes.
+//
+// The bytes a terminal sends for a key are fed in as they arrive; next() takes whole keys off
+// the front: a plain code 1..255, or ext(scan) for an extended key, exactly as DOS getch gives
+// them. It knows the sequences of xterm (CSI and SS3 forms, with modifiers), GNOME Terminal,
+// tmux/screen, rxvt and the Linux console, plus any the terminal's own description names
+// (add_sequence). A lone Esc is told from the start of a sequence by time: when no more bytes
+// came within the Esc delay, what has arrived is all there is. Time is passed in, so tests do
+// not sleep.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace con {
+
+// The terminfo key capabilities the decoder can use, with the DOS key each stands for.
+struct TerminfoKey {
+  const char* name;  // terminfo capability name, e.g. "kcuu1"
+  int key;           // DOS code: plain, or ext(scan)
+};
+const std::vector<TerminfoKey>& terminfo_keys();
+
+// The Esc delay in milliseconds from the value of ESCDELAY (null: unset); 25 when it is unset
+// or not a number.
+int esc_delay_from(const char* value);
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(int esc_delay_ms = 25) : esc_delay_(esc_delay_ms) {}
+
+  // A sequence this terminal sends for a key (from its terminfo entry). These take precedence
+  // over the built-in forms.
+  void add_sequence(std::string_view bytes, int key);
+
+  // Bytes read from the terminal at time `now_ms`.
+  void feed(std::string_view bytes, long long now_ms);
+
+  // The next key at time `now_ms`, or 0 when no whole key has arrived yet. Sequences of keys
+  // that have no DOS code, unknown sequences and characters code page 866 lacks are dropped.
+  int next(long long now_ms);
+
+  // Milliseconds to wait for the rest of an incomplete sequence before next() takes what has
+  // come as complete; -1 when nothing is waiting for more (block until the next key).
+  int wait_ms(long long now_ms) const;
+
+  // Forgets every byte received (keys typed while they cannot be used).
+  void clear() { pending_.clear(); }
+  bool empty() const { return pending_.empty(); }
+
+ private:
+  struct Sequence {
+    std::string bytes;
+    int key;
+  };
+  // Result of decoding the front of the pending bytes.
+  struct Step {
+    bool needs_more;
+    std::size_t length;  // bytes taken
+    int key;             // 0: dropped
+  };
+  Step decode_front(bool timed_out) const;
+
+  int esc_delay_;
+  std::vector<Sequence> terminal_keys_;
+  std::string pending_;
+  long long last_arrival_ = 0;
+};
+
+}  // namespace con
