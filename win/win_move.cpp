@@ -30,8 +30,7 @@ void exchange(TWCB* P) {
 }  // namespace
 
 void WIN_MOVE(TWCB* P, int NX, int NY) {
-  if (NX < 1 || NY < 1 || P->L + NX > con::kColumns || P->H + NY > con::kRows || P->X == 0)
-    return;
+  if (NX < 1 || NY < 1 || P->L + NX > con::kColumns || P->H + NY > con::kRows || P->X == 0) return;
   whole_screen();
   const std::size_t size = static_cast<std::size_t>(P->SIZE);
   std::memcpy(A, P->P, size);
