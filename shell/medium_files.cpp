@@ -37,8 +37,7 @@ void decode(const RecordBytes& in, float (&record)[kRecordSlots]) {
 int write_record(int fd, const RecordBytes& bytes) {
   std::size_t done = 0;
   while (done < sizeof bytes) {
-    const ssize_t n =
-        ::pwrite(fd, bytes + done, sizeof bytes - done, static_cast<off_t>(done));
+    const ssize_t n = ::pwrite(fd, bytes + done, sizeof bytes - done, static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;

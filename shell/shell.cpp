@@ -27,9 +27,7 @@ void CLEAR() {
 
 // The prefix is cut at the 70 characters that leave room for " vema.dat" and the terminating
 // zero; a legal prefix comes out exactly as with "%s vema.dat".
-void viewer_command_line(char (&A)[80]) {
-  std::snprintf(A, sizeof A, "%.70s vema.dat", PATHEDIT);
-}
+void viewer_command_line(char (&A)[80]) { std::snprintf(A, sizeof A, "%.70s vema.dat", PATHEDIT); }
 
 namespace {
 

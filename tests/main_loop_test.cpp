@@ -1,8 +1,7 @@
 // The main loop on the memory console: menu, form, store, viewer and back, with real files.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -40,9 +39,9 @@ std::uint32_t slot_bits(const Bytes& file, int slot) {
 
 // What the screen showed at each wait for a key.
 struct Seen {
-  int bar_row;            // screen row of the menu's selection bar, 0 when none is shown
-  std::string field0;     // the form's first value cells
-  std::string box_line;   // row 2, where a box at column 1, row 1 shows its message
+  int bar_row;           // screen row of the menu's selection bar, 0 when none is shown
+  std::string field0;    // the form's first value cells
+  std::string box_line;  // row 2, where a box at column 1, row 1 shows its message
 };
 
 class RecordingBackend : public MemoryBackend {
@@ -139,14 +138,14 @@ TEST_F(MainLoopTest, EscInTheFormStoresNothingAndTheMenuReopensOnThatMedium) {
   const Bytes water = read_file("water.dat");
   mem.keys({kDown, kDown, con::kEnter});  // liquid
   mem.type("25");
-  mem.keys({con::kEsc});          // the edit stays in memory only
-  mem.keys({con::kEnter});        // liquid again, the bar already on it
+  mem.keys({con::kEsc});    // the edit stays in memory only
+  mem.keys({con::kEnter});  // liquid again, the bar already on it
   mem.keys({con::kEsc, con::kEsc});
   run_main_loop(files_);
   EXPECT_EQ(mem.keys_left(), 0u);
   ASSERT_EQ(mem.seen.size(), 9u);
-  EXPECT_EQ(mem.seen[6].bar_row, 12);                   // the second menu, on liquid
-  EXPECT_EQ(mem.seen[7].field0, "0           ");        // the file's value, not the 25 typed
+  EXPECT_EQ(mem.seen[6].bar_row, 12);             // the second menu, on liquid
+  EXPECT_EQ(mem.seen[7].field0, "0           ");  // the file's value, not the 25 typed
   EXPECT_EQ(read_file("water.dat"), water);
   EXPECT_EQ(std::memcmp(ISX, ISX_INITIAL, sizeof ISX), 0);
   EXPECT_EQ(mem.suspends, 0);

@@ -1,11 +1,12 @@
 // The medium files: first start, found files, short and long files, store and load, failures.
+#include "shell/medium_files.h"
+
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <bit>
 #include <cerrno>
@@ -20,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/medium_files.h"
 #include "shell/record.h"
 
 namespace {
@@ -35,7 +35,8 @@ Bytes read_file(const std::string& name) {
 
 void write_file(const std::string& name, const Bytes& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
@@ -77,8 +78,8 @@ TEST_F(MediumFilesTest, FirstStartCreatesThreeFilesHoldingTheInitialRecord) {
   const struct {
     int slot;
     std::uint32_t bits;
-  } nonzero[] = {{5, 0x41A00000}, {11, 0x38D4DC66}, {12, 0x4479B998}, {13, 0x3F800000},
-                 {14, 0x3F800000}};
+  } nonzero[] = {
+      {5, 0x41A00000}, {11, 0x38D4DC66}, {12, 0x4479B998}, {13, 0x3F800000}, {14, 0x3F800000}};
   for (const auto& n : nonzero)
     for (int i = 0; i < 4; ++i)
       expected[4 * n.slot + i] = static_cast<unsigned char>(n.bits >> (8 * i));
@@ -290,9 +291,8 @@ TEST_F(MediumFilesTest, AFileThatCannotBeCreatedOrOpenedIsNamedWithTheReason) {
       ::chmod(c.existing, 0444);
       fs::permissions(dir_, fs::perms::all);
     } else {
-      fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
+      fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     }
     const std::string why = prepare_without_privileges(c.existing ? c.existing : ".");
     if (why.rfind("skip:", 0) == 0) GTEST_SKIP() << why;

@@ -1,8 +1,9 @@
 // The screen clear and the viewer run, on the memory console.
-#include <signal.h>
-#include <unistd.h>
+#include "shell/shell.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "shell/shell.h"
 #include "win/console.h"
 #include "win/memory_console.h"
 
