@@ -8,7 +8,6 @@
 
 #include "win/WIN.h"
 #include "win/console.h"
-#include "win/cp866.h"
 #include "win/memory_console.h"
 #include "win/win_module.h"
 

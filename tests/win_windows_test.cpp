@@ -83,7 +83,7 @@ class Windows : public ::testing::Test {
   }
   void TearDown() override {
     WIN_FLY_STYLE = 0;
-    win_module::allocate_save_area = &std::malloc;
+    win_module::allocate_save_area = &win_module::heap_allocate;
   }
 
   MemoryBackend mem;

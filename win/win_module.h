@@ -13,8 +13,10 @@ inline constexpr int kWorkBufferSize = 4001;
 extern char A[kWorkBufferSize];
 extern char B[kWorkBufferSize];
 
-// Where the save areas come from; malloc unless a test makes the heap run dry.
+// Where the save areas come from: heap_allocate (malloc) unless a test makes the heap run dry.
+// They are returned with free.
 using Allocator = void* (*)(std::size_t);
+void* heap_allocate(std::size_t size);
 extern Allocator allocate_save_area;
 
 // Forgets every code pushed back with GETCHH and not yet read. The store otherwise lives for

@@ -9,8 +9,9 @@
 int WIN_FLY_STYLE = 0;
 
 namespace win_module {
-Allocator allocate_save_area = &std::malloc;
-}
+void* heap_allocate(std::size_t size) { return std::malloc(size); }
+Allocator allocate_save_area = &heap_allocate;
+}  // namespace win_module
 
 namespace {
 
