@@ -11,10 +11,10 @@ namespace {
 // Even rows are the four entries, odd rows the help lines beside them. Left acts as Up and
 // Right as Down; the help lines are never current.
 constexpr PCB kMenuPlaces[8] = {
-    {4, 2, 20, 0, 2, 0, 2, 2},   {31, 2, 28, 1, 1, 1, 1, 3},  //
-    {4, 3, 20, 0, 4, 0, 4, 2},   {31, 3, 28, 3, 3, 3, 3, 3},  //
-    {4, 4, 20, 2, 6, 2, 6, 2},   {31, 4, 28, 5, 5, 5, 5, 3},  //
-    {4, 5, 20, 4, 6, 4, 6, 2},   {31, 5, 28, 7, 7, 7, 7, 3},
+    {4, 2, 20, 0, 2, 0, 2, 2}, {31, 2, 28, 1, 1, 1, 1, 3},  //
+    {4, 3, 20, 0, 4, 0, 4, 2}, {31, 3, 28, 3, 3, 3, 3, 3},  //
+    {4, 4, 20, 2, 6, 2, 6, 2}, {31, 4, 28, 5, 5, 5, 5, 3},  //
+    {4, 5, 20, 4, 6, 4, 6, 2}, {31, 5, 28, 7, 7, 7, 7, 3},
 };
 
 // The entries are 18 characters each; the help rows start empty.

@@ -1,0 +1,314 @@
+// Enter in the parameter form, on the memory console: the value tests and their error box, the
+// calculation and the box of its failure with the cursor on the field to change, and the form
+// closing after a successful calculation. Every test runs in a fresh temporary folder, since a
+// calculation writes vema.dat into the working folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screens/screens.h"
+#include "shell/record.h"
+#include "win/console.h"
+#include "win/cp866.h"
+#include "win/memory_console.h"
+#include "win/win_module.h"
+
+namespace {
+
+using con::ext;
+namespace fs = std::filesystem;
+
+// The memory console that also keeps the screen as it stood at every key the form waited for.
+class Recorder : public con::MemoryBackend {
+ public:
+  int read_key(const con::Screen& screen) override {
+    shots.push_back(screen);
+    return MemoryBackend::read_key(screen);
+  }
+  std::vector<con::Screen> shots;
+};
+
+unsigned char char_in(const con::Screen& s, int x, int y) {
+  return s.cells[((y - 1) * con::kColumns + x - 1) * 2];
+}
+unsigned char attr_in(const con::Screen& s, int x, int y) {
+  return s.cells[((y - 1) * con::kColumns + x - 1) * 2 + 1];
+}
+std::string bytes_in(const con::Screen& s, int x, int y, int width) {
+  std::string bytes;
+  for (int i = 0; i < width; ++i) bytes += static_cast<char>(char_in(s, x + i, y));
+  return bytes;
+}
+bool same_cells(const con::Screen& a, const con::Screen& b) {
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+}
+
+std::string u8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string padded(std::string cp866_text, std::size_t width) {
+  cp866_text.resize(width, ' ');
+  return cp866_text;
+}
+
+// The value tests' message, and the error box as it stands with its top-left corner at (x, y).
+const std::string kWrongValue = cp866::from_utf8(u8(u8"Неправильное значение"));
+void expect_box(const con::Screen& s, int x, int y, const std::string& message) {
+  EXPECT_EQ(char_in(s, x, y), 0xDA);
+  EXPECT_EQ(char_in(s, x + 47, y), 0xBF);
+  EXPECT_EQ(char_in(s, x, y + 2), 0xC0);
+  EXPECT_EQ(char_in(s, x + 47, y + 2), 0xD9);
+  EXPECT_EQ(attr_in(s, x, y), 0x4F);
+  EXPECT_EQ(bytes_in(s, x + 1, y, 10), cp866::from_utf8(u8(u8"[ Ошибка ]")));
+  EXPECT_EQ(bytes_in(s, x + 1, y + 1, 46), padded(message, 46));
+  EXPECT_EQ(attr_in(s, x + 1, y + 1), 0x4E);
+  EXPECT_EQ(attr_in(s, x + 46, y + 1), 0x4E);
+}
+
+std::vector<int> downs(int n) { return std::vector<int>(n, ext(con::kDown)); }
+
+class Dispatch : public ::testing::Test {
+ protected:
+  // The record is the program's global: each test leaves it as it found it.
+  Dispatch() { std::memcpy(saved_record_, ISX, sizeof ISX); }
+  ~Dispatch() override { std::memcpy(ISX, saved_record_, sizeof ISX); }
+  void SetUp() override {
+    win_module::discard_pushed_keys();
+    // The liquid example: water in a 100 mm pipe; the gas fields hold values too, so that
+    // every medium passes the value tests.
+    std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
+    ISX[1] = 63;
+    ISX[2] = 10;
+    ISX[3] = 63;
+    ISX[4] = 25000;
+    ISX[6] = 5;
+    ISX[7] = 1;
+    ISX[8] = 0.5f;
+    ISX[9] = 100;
+    ISX[10] = 0.1f;
+    ISX[11] = 0.0001015f;
+    ISX[12] = 998.9f;
+    ISX[15] = 1.4f;
+    ISX[16] = 0.9f;
+
+    home_ = fs::current_path();
+    char folder[] = "/tmp/dispatch_testXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    fs::current_path(folder_);
+    console_.shots.clear();
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(folder_);
+  }
+  void script(const std::vector<int>& keys) {
+    for (int key : keys) console_.keys({key});
+  }
+
+  float saved_record_[kRecordSlots];
+  Recorder console_;
+  fs::path home_, folder_;
+};
+
+TEST_F(Dispatch, AValueNotAboveZeroShowsItsBoxBelowTheFirstFailingField) {
+  struct Setting {
+    int slot;
+    float value;
+  };
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    short ver;
+    std::vector<Setting> failing;
+    std::vector<int> keys_before_enter;
+    int box_x, box_y;  // screen place of the box
+    int cursor_x, cursor_y;
+  };
+  const Case cases[] = {
+      {"Enter on gas field 3 holding 0", 0, {{4, 0}}, downs(3), 20, 6, 56, 5},
+      {"Enter on the last field, fields 5 and 7 fail",
+       2,
+       {{6, 0}, {8, -1}},
+       downs(11),
+       20,
+       8,
+       56,
+       7},
+      {"Enter on the last field, only it fails", 0, {{16, 0}}, downs(13), 20, 16, 56, 15},
+      {"a negative value fails", 1, {{15, -1}}, downs(12), 20, 15, 56, 14},
+      {"a NaN from the file fails", 2, {{2, nan}}, downs(1), 20, 4, 56, 3},
+      {"the box does not follow a moved form",
+       2,
+       {{1, 0}},
+       {ext(con::kCtrlRight), ext(con::kCtrlRight), ext(con::kCtrlRight), ext(con::kCtrlDown)},
+       20,
+       3,
+       59,
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    for (const Setting& f : c.failing) ISX[f.slot] = f.value;
+    float before[kRecordSlots];
+    std::memcpy(before, ISX, sizeof before);
+
+    script(c.keys_before_enter);
+    script({con::kEnter, 'x', con::kEsc});
+    EXPECT_EQ(DIAFR(c.ver), -1);
+    const std::size_t enter = c.keys_before_enter.size();
+    ASSERT_EQ(console_.shots.size(), enter + 3);
+
+    expect_box(console_.shots[enter + 1], c.box_x, c.box_y, kWrongValue);
+    // The box is gone whole, the cursor on the failing field, nothing calculated.
+    const con::Screen& after = console_.shots[enter + 2];
+    EXPECT_TRUE(same_cells(after, console_.shots[enter]));
+    EXPECT_EQ(after.cursor_x, c.cursor_x);
+    EXPECT_EQ(after.cursor_y, c.cursor_y);
+    EXPECT_EQ(std::memcmp(before, ISX, sizeof before), 0);
+    EXPECT_FALSE(fs::exists("vema.dat"));
+  }
+}
+
+TEST_F(Dispatch, EnterOnAGoodValueActsAsDownWithoutTestingTheOthers) {
+  ISX[6] = 0;  // field 5, not looked at before the last field
+  script({con::kEnter, con::kEnter, con::kEsc});
+  EXPECT_EQ(DIAFR(2), -1);
+  // The Down pushed back by Enter is read by the next edit without waiting for a key.
+  ASSERT_EQ(console_.shots.size(), 3u);
+  EXPECT_EQ(console_.shots[1].cursor_y, 3);
+  EXPECT_EQ(console_.shots[2].cursor_y, 4);
+}
+
+TEST_F(Dispatch, AnyKeyAtTheBoxClosesItWholeAndReachesNothingElse) {
+  struct Case {
+    const char* name;
+    int key;
+  };
+  const Case cases[] = {
+      {"F1, whose scan code is ';'", ext(con::kF1)},
+      {"Down, whose scan code is 'P'", ext(con::kDown)},
+      {"a letter", 'x'},
+      {"Enter", con::kEnter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ISX[1] = 0;
+    script({con::kEnter, c.key, con::kEsc});
+    EXPECT_EQ(DIAFR(2), -1);
+    ASSERT_EQ(console_.shots.size(), 3u);
+    const con::Screen& after = console_.shots[2];
+    EXPECT_TRUE(same_cells(after, console_.shots[0]));
+    EXPECT_EQ(after.cursor_x, 56);
+    EXPECT_EQ(after.cursor_y, 2);
+    EXPECT_EQ(ISX[1], 0.0f);
+  }
+}
+
+TEST_F(Dispatch, ASuccessfulCalculationClosesTheFormWithZero) {
+  // Enter on every field: each one below the last acts as Down, the last one calculates.
+  script(std::vector<int>(12, con::kEnter));
+  EXPECT_EQ(DIAFR(2), 0);
+  EXPECT_EQ(console_.shots.size(), 12u);
+  EXPECT_EQ(console_.keys_left(), 0u);
+  EXPECT_TRUE(fs::exists("vema.dat"));
+  // The bore of the example, about 67.81 mm, and its copy for the last report line.
+  EXPECT_NEAR(ISX[50], 67.81, 0.01);
+  EXPECT_EQ(ISX[65], ISX[50]);
+  EXPECT_TRUE(same_cells(con::screen(), [] {
+    con::Screen blank;
+    for (int i = 0; i < con::kBufferSize; i += 2) {
+      blank.cells[i] = ' ';
+      blank.cells[i + 1] = 0x07;
+    }
+    return blank;
+  }()));
+}
+
+TEST_F(Dispatch, AFailedCalculationShowsItsMessageAndGoesToItsField) {
+  struct Case {
+    const char* name;
+    short ver;
+    int slot;
+    float value;
+    std::string message;
+    int cursor_y;
+  };
+  // The Latin letters of the messages are written as escapes here, so a Cyrillic look-alike in
+  // the program's table shows as a difference.
+  const Case cases[] = {
+      {"-2: the smallest flow gives too low a Reynolds number", 2, 2, 0.1f,
+       cp866::from_utf8(u8(u8" Увеличить минимально измеряемый \x70\x61\x63\x78\x6Fд")), 3},
+      {"-6: a pipe below 50 mm", 2, 9, 40,
+       cp866::from_utf8(u8(u8" Диаметр трубопровода меньше 50 мм")), 10},
+      {"-8: the report cannot be written, gas", 0, 0, 0,
+       cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), 15},
+      {"-8: the report cannot be written, liquid", 2, 0, 0,
+       cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.slot != 0) {
+      ISX[c.slot] = c.value;
+    } else {
+      fs::create_directory("vema.dat");  // no file can be opened under this name
+    }
+    const int last = 13 - c.ver;
+    script(downs(last));
+    script({con::kEnter, 'x', con::kEsc});
+    EXPECT_EQ(DIAFR(c.ver), -1);
+    ASSERT_EQ(console_.shots.size(), static_cast<std::size_t>(last + 3));
+    expect_box(console_.shots[last + 1], 1, 1, c.message);
+    EXPECT_EQ(console_.shots[last + 2].cursor_x, 56);
+    EXPECT_EQ(console_.shots[last + 2].cursor_y, c.cursor_y);
+    EXPECT_TRUE(same_cells(console_.shots[last + 2], console_.shots[last]));
+    EXPECT_FALSE(fs::is_regular_file("vema.dat"));
+  }
+}
+
+TEST_F(Dispatch, EachFailureCodeHasItsMessageAndField) {
+  struct Case {
+    int code;
+    std::string message;  // whole, as the table holds it
+    short field;          // kErrLastField: the medium's last field
+  };
+  const Case cases[] = {
+      {-1, cp866::from_utf8(u8(u8" Увеличить перепад дифманометра")), 2},
+      {-2, cp866::from_utf8(u8(u8" Увеличить минимально измеряемый \x70\x61\x63\x78\x6Fд")), 1},
+      {-3, cp866::from_utf8(u8(u8" Начальное приближение м>=1 ")), 2},
+      {-4, cp866::from_utf8(u8(u8" Увеличить номинальный перепад дифманометра")), 3},
+      {-5,
+       cp866::from_utf8(u8(u8" Ув\x65личить диа\x6Dетр трубы или п\x70\x65д.н\x6Fм.перепад дифм.")),
+       3},
+      {-6, cp866::from_utf8(u8(u8" Диаметр трубопровода меньше 50 мм")), 8},
+      {-7, cp866::from_utf8(u8(u8" Ошибка в расчете: проверьте исходные данные")), 0},
+      {-8, cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), kErrLastField},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const ERR_ENTRY& entry = ERR[-c.code - 1];
+    EXPECT_EQ(std::string(entry.MSG), c.message);
+    EXPECT_EQ(entry.POS, c.field);
+    console_.shots.clear();
+    console_.keys({'x'});
+    ERROR(1, 1, entry.MSG);
+    ASSERT_EQ(console_.shots.size(), 1u);
+    // Cut to the box's 46 cells: -5 loses its last word "дифм.".
+    expect_box(console_.shots[0], 1, 1, c.message.substr(0, 46));
+  }
+  EXPECT_EQ(std::strlen(ERR[4].MSG), 51u);
+  EXPECT_EQ(cp866::to_utf8(std::string(ERR[4].MSG, 46)),
+            u8(u8" Ув\x65личить диа\x6Dетр трубы или п\x70\x65д.н\x6Fм.перепад "));
+}
+
+}  // namespace

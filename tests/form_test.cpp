@@ -1,0 +1,385 @@
+// The parameter form on the memory console: the fields and labels of each medium, moving between
+// fields, what an edit stores in the record, and moving the window; and the reading and showing
+// of the fields' numbers on their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "screens/screens.h"
+#include "shell/record.h"
+#include "win/console.h"
+#include "win/cp866.h"
+#include "win/memory_console.h"
+#include "win/win_module.h"
+
+namespace {
+
+using con::ext;
+
+// The memory console that also keeps the screen as it stood at every key the form waited for.
+class Recorder : public con::MemoryBackend {
+ public:
+  int read_key(const con::Screen& screen) override {
+    shots.push_back(screen);
+    return MemoryBackend::read_key(screen);
+  }
+  std::vector<con::Screen> shots;
+};
+
+unsigned char char_in(const con::Screen& s, int x, int y) {
+  return s.cells[((y - 1) * con::kColumns + x - 1) * 2];
+}
+unsigned char attr_in(const con::Screen& s, int x, int y) {
+  return s.cells[((y - 1) * con::kColumns + x - 1) * 2 + 1];
+}
+std::string utf8_in(const con::Screen& s, int x, int y, int width) {
+  std::string bytes;
+  for (int i = 0; i < width; ++i) bytes += static_cast<char>(char_in(s, x + i, y));
+  return cp866::to_utf8(bytes);
+}
+
+std::string u8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+// The UTF-8 text followed by blanks up to `width` characters.
+std::string padded(const char8_t* text, std::size_t width) {
+  std::string out = u8(text);
+  std::size_t chars = 0;
+  for (unsigned char c : out) chars += (c & 0xC0) != 0x80;
+  if (chars < width) out.append(width - chars, ' ');
+  return out;
+}
+std::string padded(const char* ascii, std::size_t width) {
+  return padded(reinterpret_cast<const char8_t*>(ascii), width);
+}
+
+class Form : public ::testing::Test {
+ protected:
+  // The record is the program's global: each test leaves it as it found it.
+  Form() { std::memcpy(saved_record_, ISX, sizeof ISX); }
+  ~Form() override { std::memcpy(ISX, saved_record_, sizeof ISX); }
+  void SetUp() override {
+    win_module::discard_pushed_keys();
+    std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
+    // A screen whose cells all differ, so a cell restored from the wrong place shows.
+    for (int i = 0; i < con::kBufferSize / 2; ++i) {
+      con::text_buffer()[2 * i] = static_cast<std::uint8_t>('0' + i % 64);
+      con::text_buffer()[2 * i + 1] = static_cast<std::uint8_t>(1 + i / 80);
+    }
+    std::memcpy(before_, con::screen().cells, sizeof before_);
+    console_.shots.clear();
+  }
+  bool screen_restored() const {
+    return std::memcmp(before_, con::screen().cells, sizeof before_) == 0;
+  }
+
+  float saved_record_[kRecordSlots];
+  Recorder console_;
+  std::uint8_t before_[con::kBufferSize];
+};
+
+TEST_F(Form, ShowsTheFieldsAndLabelsOfItsMedium) {
+  // Each row of the form as its label words read, and the value shown in its field.
+  struct Row {
+    const char8_t* label;
+    int slot;
+    float value;
+    const char* shown;
+  };
+  const Row rows[kFormFields] = {
+      {u8"Наибольший измеряемый расход, м3/ч", 1, 63, "63"},
+      {u8"Наименьший измеряемый расход, м3/ч", 2, 10, "10"},
+      {u8"Верхний предел измерения дифманометра, м3/ч", 3, 63, "63"},
+      {u8"Предельный номинальный перепад дифманометра, Н/м2", 4, 25000, "25000"},
+      {u8"Температура измеряемой среды, ^С", 5, 20, "20"},
+      {u8"Избыточное давление измеряемой среды, кгс/см2", 6, 5, "5"},
+      {u8"Барометрическое давление, кгс/см2", 7, 1, "1"},
+      {u8"Допустимая потеря давления, кгс/см2", 8, 0, "0"},
+      {u8"Внутренний диаметр трубопровода, мм", 9, 100, "100"},
+      {u8"Абсолютная шероховатость труб, мм", 10, 0.1f, "0.1"},
+      {u8"Динамическая вязкость", 11, 0.0001015f, "0.0001015"},
+      {u8"Плотность измеряемой среды, кг/м3", 12, 998.8999f, "998.9"},
+      {u8"Показатель адиабаты", 15, 1.4f, "1.4"},
+      {u8"Коэффициент сжимаемости газа", 16, -0.5f, "-0.5"},
+  };
+  struct Case {
+    const char* name;
+    short ver;
+    const char8_t* title;
+    int fields;
+  };
+  const Case cases[] = {
+      {"gas", 0, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Газа]", 14},
+      {"steam", 1, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Пара]", 13},
+      {"liquid", 2, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Жидкости]", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const Row& r : rows) ISX[r.slot] = r.value;
+    console_.keys({con::kEsc});
+    EXPECT_EQ(DIAFR(c.ver), -1);
+    ASSERT_EQ(console_.shots.size(), 1u);
+    const con::Screen& s = console_.shots[0];
+
+    // The window at (1, 1), 70 x 22, framed in light green on blue, titled with the medium.
+    EXPECT_EQ(char_in(s, 1, 1), 0xDA);
+    EXPECT_EQ(char_in(s, 70, 1), 0xBF);
+    EXPECT_EQ(char_in(s, 1, 22), 0xC0);
+    EXPECT_EQ(char_in(s, 70, 22), 0xD9);
+    EXPECT_EQ(attr_in(s, 1, 1), 0x1A);
+    const std::string title = u8(c.title);
+    const int title_chars = static_cast<int>(cp866::from_utf8(title).size());
+    EXPECT_EQ(utf8_in(s, 2, 1, title_chars), title);
+    EXPECT_EQ(char_in(s, 2 + title_chars, 1), 0xC4);
+
+    for (int k = 0; k < kFormFields; ++k) {
+      SCOPED_TRACE(k);
+      const int row = k + 2;
+      if (k < c.fields) {
+        EXPECT_EQ(utf8_in(s, 2, row, 54), "   " + padded(rows[k].label, 51));
+        EXPECT_EQ(utf8_in(s, 56, row, 14), padded(rows[k].shown, 12) + "  ");
+        EXPECT_EQ(attr_in(s, 56, row), 0x1B);
+      } else {
+        EXPECT_EQ(utf8_in(s, 2, row, 68), std::string(68, ' '));
+      }
+    }
+
+    // The help box around four blank help lines.
+    EXPECT_EQ(
+        utf8_in(s, 4, 16, 66), u8(u8"┌") + [] {
+          std::string line;
+          for (int i = 0; i < 64; ++i) line += u8(u8"─");
+          return line;
+        }() + u8(u8"┐"));
+    for (int row = 17; row <= 20; ++row)
+      EXPECT_EQ(utf8_in(s, 4, row, 66), u8(u8"│") + std::string(64, ' ') + u8(u8"│"));
+    EXPECT_EQ(char_in(s, 4, 21), 0xC0);
+    EXPECT_EQ(char_in(s, 5, 21), 0xC4);
+    EXPECT_EQ(char_in(s, 69, 21), 0xD9);
+
+    // Every call starts on field 0, at its first cell.
+    EXPECT_EQ(s.cursor_x, 56);
+    EXPECT_EQ(s.cursor_y, 2);
+    EXPECT_TRUE(screen_restored());
+  }
+}
+
+TEST_F(Form, ValuesThatAreNoNumbersShowAsTheReportShowsThem) {
+  ISX[1] = std::numeric_limits<float>::quiet_NaN();
+  ISX[2] = -std::numeric_limits<float>::quiet_NaN();
+  ISX[3] = std::numeric_limits<float>::infinity();
+  ISX[4] = -std::numeric_limits<float>::infinity();
+  console_.keys({con::kEsc});
+  EXPECT_EQ(DIAFR(2), -1);
+  const con::Screen& s = console_.shots.at(0);
+  EXPECT_EQ(utf8_in(s, 56, 2, 12), "+NAN        ");
+  EXPECT_EQ(utf8_in(s, 56, 3, 12), "-NAN        ");
+  EXPECT_EQ(utf8_in(s, 56, 4, 12), "+INF        ");
+  EXPECT_EQ(utf8_in(s, 56, 5, 12), "-INF        ");
+}
+
+TEST_F(Form, UpAndDownStopAtTheFirstAndTheLastField) {
+  struct Case {
+    const char* name;
+    short ver;
+    int last_row;
+  };
+  const Case cases[] = {{"gas", 0, 15}, {"steam", 1, 14}, {"liquid", 2, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    console_.keys({ext(con::kUp)});
+    for (int i = 0; i < 15; ++i) console_.keys({ext(con::kDown)});
+    console_.keys({ext(con::kUp), con::kEsc});
+    EXPECT_EQ(DIAFR(c.ver), -1);
+    ASSERT_EQ(console_.shots.size(), 18u);
+    // shots[i] waits in the field reached by the first i keys.
+    EXPECT_EQ(console_.shots[1].cursor_y, 2);  // Up on field 0 stays
+    for (int i = 2; i <= 16; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(console_.shots[i].cursor_x, 56);
+      EXPECT_EQ(console_.shots[i].cursor_y, std::min(1 + i, c.last_row));
+    }
+    EXPECT_EQ(console_.shots[17].cursor_y, c.last_row - 1);
+  }
+}
+
+TEST_F(Form, WhatIsTypedGoesIntoTheRecordWhenTheEditEnds) {
+  struct Case {
+    const char* name;
+    float before;
+    const char* typed;
+    float stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"letters only leave the value", 25, "abc", 25, "25"},
+      {"an exponent", 0, "1e3", 1000, "1000"},
+      {"single precision, six digits", 0, "123456789", 123456789.0f, "1.23457e+08"},
+      {"overwrite from the first cell", 1000, "5", 5000, "5000"},
+      {"the viscosity of water", 0, "0.0001015", 0.0001015f, "0.0001015"},
+      {"a negative value is stored as typed", 3, "-2", -2, "-2"},
+      {"a number followed by letters", 0, "2.5x", 2.5f, "2.5"},
+      {"nan is no number", 7, "nan", 7, "7"},
+      {"inf is no number", 7, "inf", 7, "7"},
+      {"hexadecimal is no number", 7, "0x10", 7, "7"},
+      {"beyond single precision", 7, "1e39", 7, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ISX[1] = c.before;
+    console_.type(c.typed);
+    console_.keys({ext(con::kDown), con::kEsc});
+    EXPECT_EQ(DIAFR(0), -1);
+    EXPECT_EQ(ISX[1], c.stored);
+    EXPECT_EQ(ISX[2], 0.0f);
+    // While field 1 is edited, field 0 shows the value as stored.
+    const con::Screen& s = console_.shots.back();
+    EXPECT_EQ(s.cursor_y, 3);
+    EXPECT_EQ(utf8_in(s, 56, 2, 12), padded(c.shown, 12));
+  }
+}
+
+TEST_F(Form, F1StoresTheEditAndEditsTheSameFieldAgain) {
+  console_.type("7");
+  console_.keys({ext(con::kF1)});
+  console_.type("8");
+  console_.keys({con::kEsc});
+  EXPECT_EQ(DIAFR(1), -1);
+  ASSERT_EQ(console_.shots.size(), 4u);
+  EXPECT_EQ(console_.shots[1].cursor_x, 57);  // after the 7
+  // After F1: the 7 read back and shown, the cursor on the first cell of the same field.
+  EXPECT_EQ(utf8_in(console_.shots[2], 56, 2, 12), padded("7", 12));
+  EXPECT_EQ(console_.shots[2].cursor_x, 56);
+  EXPECT_EQ(console_.shots[2].cursor_y, 2);
+  EXPECT_EQ(ISX[1], 8.0f);
+  EXPECT_EQ(ISX[2], 0.0f);
+}
+
+TEST_F(Form, EscLeavesWithEveryEditAlreadyInTheRecord) {
+  console_.type("11");
+  console_.keys({ext(con::kDown)});
+  console_.type("22");
+  console_.keys({ext(con::kUp)});
+  console_.type("3");
+  console_.keys({ext(con::kDown), ext(con::kDown)});
+  console_.type("44");
+  console_.keys({con::kEsc});
+  EXPECT_EQ(DIAFR(2), -1);
+  EXPECT_EQ(ISX[1], 31.0f);
+  EXPECT_EQ(ISX[2], 22.0f);
+  EXPECT_EQ(ISX[3], 44.0f);  // the field being edited when Esc came
+  EXPECT_EQ(ISX[4], 0.0f);
+  EXPECT_TRUE(screen_restored());
+}
+
+TEST_F(Form, CtrlArrowsMoveTheFormAtMostNineRightAndTwoDown) {
+  struct Case {
+    const char* name;
+    int key;
+    int presses;
+    int left, top;
+  };
+  const Case cases[] = {
+      {"not left of column 1", ext(con::kCtrlLeft), 3, 1, 1},
+      {"not above row 1", ext(con::kCtrlUp), 3, 1, 1},
+      {"9 columns right at most", ext(con::kCtrlRight), 12, 10, 1},
+      {"2 rows down at most", ext(con::kCtrlDown), 5, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (int i = 0; i < c.presses; ++i) console_.keys({c.key});
+    console_.type("9");
+    console_.keys({con::kEsc});
+    EXPECT_EQ(DIAFR(0), -1);
+    const con::Screen& s = console_.shots.back();
+    EXPECT_EQ(char_in(s, c.left, c.top), 0xDA);
+    EXPECT_EQ(char_in(s, c.left + 69, c.top + 21), 0xD9);
+    // The edit goes on in the moved window.
+    EXPECT_EQ(utf8_in(s, c.left + 55, c.top + 1, 12), padded("9", 12));
+    EXPECT_EQ(s.cursor_x, c.left + 56);
+    EXPECT_EQ(s.cursor_y, c.top + 1);
+    EXPECT_EQ(ISX[1], 9.0f);
+    EXPECT_TRUE(screen_restored());
+  }
+}
+
+TEST(FieldNumber, ReadsTheLongestDecimalPrefixOnly) {
+  struct Case {
+    const char* text;
+    bool number;
+    float value;
+  };
+  const Case cases[] = {
+      {"12.5        ", true, 12.5f},
+      {"  -7", true, -7.0f},
+      {"\t+3", true, 3.0f},
+      {"5.", true, 5.0f},
+      {".5", true, 0.5f},
+      {"1e", true, 1.0f},
+      {"1e+", true, 1.0f},
+      {"1.5E-2", true, 0.015f},
+      {"1,5", true, 1.0f},
+      {"0.1", true, 0.1f},
+      {"3.4028234e38", true, std::numeric_limits<float>::max()},
+      {"1e-50", true, 0.0f},
+      {"000000000001", true, 1.0f},
+      {".", false, 0},
+      {"+", false, 0},
+      {"-.e3", false, 0},
+      {"e5", false, 0},
+      {"", false, 0},
+      {"            ", false, 0},
+      {"nan", false, 0},
+      {"-inf", false, 0},
+      {"infinity", false, 0},
+      {"0x10", false, 0},
+      {"-0X1p3", false, 0},
+      {"3.5e38", false, 0},
+      {"1e99999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float value = 42.0f;
+    EXPECT_EQ(read_number(c.text, &value), c.number);
+    EXPECT_EQ(value, c.number ? c.value : 42.0f);
+  }
+  float value = 42.0f;
+  ASSERT_TRUE(read_number("-1e-60", &value));
+  EXPECT_TRUE(value == 0.0f && std::signbit(value));
+}
+
+TEST(FieldNumber, ShowsValuesAsPrintfDoesWithG) {
+  // The C library in the "C" locale is the reference; values over the whole single range.
+  std::mt19937 random(866);
+  std::vector<float> values = {0.0f,         -0.0f,
+                               1.0f,         20.0f,
+                               998.8999f,    0.0001015f,
+                               1e-5f,        1e6f,
+                               123456789.0f, 999999.5f,
+                               0.0001f,      0.00001f,
+                               1e-45f,       std::numeric_limits<float>::max(),
+                               -123456.7f};
+  for (int i = 0; i < 2000; ++i) {
+    std::uint32_t bits = random();
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  for (float v : values) {
+    SCOPED_TRACE(v);
+    char want[32], got[32];
+    std::snprintf(want, sizeof want, "%-12g", static_cast<double>(v));
+    format_number(v, got);
+    EXPECT_STREQ(got, want);
+  }
+}
+
+}  // namespace
