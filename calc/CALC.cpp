@@ -29,7 +29,7 @@ inline double sq(float x) { return std::pow(double{x}, 2.0); }
 }  // namespace
 
 short compute_sizing(short VER, PassObserver observer, void* context) {
-  float A, B, C, B1, B2, ALF1 = 0, ALF2, ALF3, D;
+  float A = 0, B = 0, C = 0, B1, B2, ALF1 = 0, ALF2, ALF3, D;
   const float& M = ISX[28];
   const float& DM = ISX[41];  // the working pipe diameter in metres
 
@@ -83,18 +83,22 @@ short compute_sizing(short VER, PassObserver observer, void* context) {
     }
     // 8. Roughness correction K(Sh).
     if (!put(ISX[39], double{ISX[42]} * M + ISX[43])) return kCalcArithmetic;
-    // 9. Coefficients of the inlet-edge correction.
-    if (!put(A, std::exp(std::pow(DM - 0.05, 1.3) * -55.2) * 0.011 + 1)) return kCalcArithmetic;
-    if (!put(B, DM * 0.2558 + 0.002)) return kCalcArithmetic;
-    if (!put(B1, DM * 1.68 * DM)) return kCalcArithmetic;
-    if (!put(B2, DM * 2.867 * DM * DM)) return kCalcArithmetic;
-    if (!put(B, double{B} - B1 + B2)) return kCalcArithmetic;
-    if (!put(C, DM - 0.05)) return kCalcArithmetic;
-    if (!put(C, std::pow(double{C}, 1.92) * 142.94 + 4.25)) return kCalcArithmetic;
+    // 9. Coefficients of the inlet-edge correction. They and the Reynolds term of step 11
+    // depend on the pipe and the flow alone, so the first pass's values, kept in the locals,
+    // serve every later pass: the same bits, without four exp and pow calls a pass.
+    if (pass == 1) {
+      if (!put(A, std::exp(std::pow(DM - 0.05, 1.3) * -55.2) * 0.011 + 1)) return kCalcArithmetic;
+      if (!put(B, DM * 0.2558 + 0.002)) return kCalcArithmetic;
+      if (!put(B1, DM * 1.68 * DM)) return kCalcArithmetic;
+      if (!put(B2, DM * 2.867 * DM * DM)) return kCalcArithmetic;
+      if (!put(B, double{B} - B1 + B2)) return kCalcArithmetic;
+      if (!put(C, DM - 0.05)) return kCalcArithmetic;
+      if (!put(C, std::pow(double{C}, 1.92) * 142.94 + 4.25)) return kCalcArithmetic;
+    }
     // 10. Inlet-edge correction.
     if (!put(ISX[44], std::exp(-double{C} * (M - 0.05)) * B + A)) return kCalcArithmetic;
     // 11. Reynolds term.
-    if (!put(ALF1, std::pow(1e6 / ISX[29], 0.75))) return kCalcArithmetic;
+    if (pass == 1 && !put(ALF1, std::pow(1e6 / ISX[29], 0.75))) return kCalcArithmetic;
     // 12. Discharge coefficient, added and subtracted left to right.
     if (!put(ALF2, std::pow(double{M}, 1.05) * 0.0312 + 0.5959 - std::pow(double{M}, 4.0) * 0.184 +
                        std::pow(double{M}, 1.25) * 0.0029 * ALF1))

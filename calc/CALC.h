@@ -18,7 +18,8 @@ short CALC(short VER);
 // Called at the end of every pass of the iteration, after alpha has been copied into ISX[49]
 // and before the deviation ISX[47] is tested, with the pass's number counted from 1. The
 // record holds what the pass stored (its M in ISX[28]); whatever the observer changes there,
-// the rest of the calculation goes on with.
+// the rest of the calculation goes on with, except that the inlet-edge coefficients and the
+// Reynolds term, fixed by the pipe and the flow, stay those of the first pass.
 using PassObserver = void (*)(int pass, void* context);
 
 // CALC without the report: the preparation, the iteration and the values after it, stored in

@@ -1,0 +1,39 @@
+// The speed of the sizing calculation: the worked liquid example, iteration and the values
+// after it, without the report file.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "calc/CALC.h"
+#include "shell/record.h"
+
+namespace {
+
+void load_liquid_example() {
+  std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
+  ISX[2] = 10;
+  ISX[3] = 63;
+  ISX[4] = 25000;
+  ISX[6] = 5;
+  ISX[7] = 1;
+  ISX[9] = 100;
+  ISX[10] = 0.1f;
+  ISX[11] = 0.0001015f;
+  ISX[12] = 998.9f;
+}
+
+// Four passes. The outcome depends on the inputs alone, so every call repeats the same work.
+void BM_CALC_LiquidExample(benchmark::State& state) {
+  load_liquid_example();
+  for (auto _ : state) {
+    short result = compute_sizing(2);
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+  }
+  if (compute_sizing(2) != 2) state.SkipWithError("the liquid example did not converge");
+}
+BENCHMARK(BM_CALC_LiquidExample);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,432 @@
+// The sizing calculation: the passes of the iteration, the values after it and its failure codes.
+#include "calc/CALC.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/record.h"
+
+namespace {
+
+constexpr short kGas = 0, kLiquid = 2;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Water in a 100 mm pipe: the worked example of the method.
+void load_liquid_example() {
+  std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
+  ISX[2] = 10;     // smallest flow, m3/h
+  ISX[3] = 63;     // upper limit of the gauge, m3/h
+  ISX[4] = 25000;  // pressure drop, N/m2
+  ISX[6] = 5;      // excess pressure, kgf/cm2
+  ISX[7] = 1;      // barometric pressure, kgf/cm2
+  ISX[9] = 100;    // pipe, mm
+  ISX[10] = 0.1f;  // roughness, mm
+  ISX[11] = 0.0001015f;
+  ISX[12] = 998.9f;
+}
+
+std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+// What the observer saw at the end of each pass, and a way to change the record there.
+struct Probe {
+  struct Pass {
+    float M, deviation, alpha, admissible_reynolds, roughness_bound;
+  };
+  std::vector<Pass> passes;
+  std::function<void(int pass)> at_end_of_pass;
+
+  static void observe(int pass, void* self) {
+    auto& probe = *static_cast<Probe*>(self);
+    probe.passes.push_back({ISX[28], ISX[47], ISX[49], ISX[31], ISX[38]});
+    if (probe.at_end_of_pass) probe.at_end_of_pass(pass);
+  }
+  short run(short VER) { return compute_sizing(VER, &Probe::observe, this); }
+};
+
+// Makes the next pass start from exactly this M: step 23 divides ISX[36] by ISX[49].
+void start_next_pass_at(float M) {
+  ISX[49] = 1;
+  ISX[36] = M;
+  ISX[47] = 50;  // not converged
+}
+
+class Calc : public ::testing::Test {
+ protected:
+  void SetUp() override { load_liquid_example(); }
+};
+
+TEST_F(Calc, LiquidExamplePassesFourTimes) {
+  Probe probe;
+  ASSERT_EQ(probe.run(kLiquid), kLiquid);
+  struct Expected {
+    float M, M_tolerance, deviation, deviation_tolerance;
+  } expected[] = {
+      {0.2f, 0, -60.3f, 0.05f},
+      {0.504f, 0.0005f, 13.3f, 0.05f},
+      {0.445f, 0.0005f, -3.19f, 0.005f},
+      {0.460f, 0.0005f, 0.77f, 0.005f},
+  };
+  ASSERT_EQ(probe.passes.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_NEAR(probe.passes[i].M, expected[i].M, expected[i].M_tolerance);
+    EXPECT_NEAR(probe.passes[i].deviation, expected[i].deviation, expected[i].deviation_tolerance);
+    // Every M of this example lies between 0.2 and 0.59.
+    EXPECT_EQ(probe.passes[i].admissible_reynolds, 10000);
+  }
+  // The first pass starts from the stored 0.2, not from the double 0.2.
+  EXPECT_EQ(bits(probe.passes[0].M), bits(0.2f));
+  // The loop ends with the M of its last pass; no new approximation follows the converged one.
+  EXPECT_EQ(bits(ISX[28]), bits(probe.passes.back().M));
+}
+
+TEST_F(Calc, LiquidExampleFinalValues) {
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  struct Case {
+    int slot;
+    double value, tolerance;
+  } cases[] = {
+      {24, 6, 0},          // absolute pressure
+      {25, 100, 0},        // working pipe diameter
+      {29, 2.24e6, 5e3},   // maximum Reynolds number
+      {31, 10000, 0},      // admissible minimum
+      {32, 1, 0},          // a liquid does not expand
+      {35, 25000, 0},      // pressure drop
+      {37, 10, 1e-5},      // 10^4 roughness / diameter
+      {41, 0.1f, 0},       // the diameter in metres, as stored
+      {28, 0.4598, 5e-5},  // M
+      {48, 0.4598, 5e-5},
+      {49, 0.6887, 5e-5},  // alpha
+      {50, 67.81, 5e-3},   // bore at 20 degrees, mm
+      {65, 67.81, 5e-3},   // the same for the closing line
+      {51, 0.0407, 5e-5},  // its permitted deviation, mm
+      {53, 63.33, 5e-3},   // check flow, m3/h
+      {54, 63.33 / 63 - 1, 1e-4},
+      {57, 0.0392, 5e-5},  // error components
+      {58, 0.0921, 5e-5},
+      {59, 0.316, 5e-4},
+      {61, 0.6773, 5e-5},  // K(Re) coefficients C and B
+      {62, 0.2985, 5e-5},
+      {63, 0.8613, 5e-5},  // K(Re), below 1 above a Reynolds number of 10^6
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_NEAR(ISX[c.slot], c.value, c.tolerance);
+  }
+  EXPECT_EQ(bits(ISX[48]), bits(ISX[28]));
+  EXPECT_EQ(bits(ISX[65]), bits(ISX[50]));
+  EXPECT_EQ(bits(ISX[49]), bits(ISX[45]));
+  // With the device's multiplier 1 the bore is sqrt(M) times the pipe, the deviation 0.06 % of it.
+  EXPECT_FLOAT_EQ(ISX[50], std::sqrt(ISX[28]) * 100);
+  EXPECT_FLOAT_EQ(ISX[51], ISX[50] * 0.0006f);
+  // Slots nothing computes keep what the record held.
+  for (int slot : {18, 19, 20, 33, 40, 52}) EXPECT_EQ(ISX[slot], 0) << slot;
+}
+
+// The whole record of the liquid example, bit for bit, as the medium file will hold it: a
+// change of operand order or of a rounding point shows here even where the report's six
+// digits do not.
+TEST_F(Calc, LiquidExampleRecordKeepsItsBits) {
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  std::ifstream golden(ORIFICE_TEST_DATA "/liquid_record.golden", std::ios::binary);
+  ASSERT_TRUE(golden) << "missing golden record";
+  float expected[kRecordSlots];
+  ASSERT_TRUE(golden.read(reinterpret_cast<char*>(expected), sizeof expected));
+  for (int i = 0; i < kRecordSlots; ++i)
+    EXPECT_EQ(bits(ISX[i]), bits(expected[i]))
+        << "slot " << i << ": " << ISX[i] << " vs " << expected[i];
+}
+
+// A spread of sizing jobs (pipes from 60 to 400 mm, small and large flows and drops, gas and
+// liquid), each with its result code and the bits of slots 24-65, one line a job. It guards the
+// stored bits where the worked example alone would not show a step's rounding point moved.
+// ORIFICE_UPDATE_GOLDEN=1 rewrites the file from the present code.
+TEST_F(Calc, SpreadOfJobsKeepsItsBits) {
+  std::string text;
+  for (float pipe : {60.f, 100.f, 200.f, 299.f, 400.f})
+    for (float flow : {5.f, 20.f, 63.f, 150.f})
+      for (float drop : {4000.f, 63000.f})
+        for (short VER : {kGas, kLiquid}) {
+          load_liquid_example();
+          ISX[9] = pipe;
+          ISX[3] = flow;
+          ISX[2] = flow / 4;
+          ISX[4] = drop;
+          ISX[15] = 1.3f;
+          const short code = compute_sizing(VER);
+          char line[64];
+          std::snprintf(line, sizeof line, "%g %g %g %d: %d", pipe, flow, drop, VER, code);
+          text += line;
+          for (int i = 24; i < kRecordSlots; ++i) {
+            std::snprintf(line, sizeof line, " %08x", static_cast<unsigned>(bits(ISX[i])));
+            text += line;
+          }
+          text += '\n';
+        }
+  const char* path = ORIFICE_TEST_DATA "/sizing_records.golden";
+  if (std::getenv("ORIFICE_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
+  std::ifstream golden(path, std::ios::binary);
+  ASSERT_TRUE(golden) << "missing " << path;
+  std::string line;
+  std::istringstream fresh(text);
+  for (int n = 1; std::getline(golden, line); ++n) {
+    std::string mine;
+    std::getline(fresh, mine);
+    EXPECT_EQ(mine, line) << "job " << n;
+  }
+  EXPECT_TRUE(fresh.peek() == EOF) << "more jobs than the golden file holds";
+}
+
+TEST_F(Calc, KeepsNothingBetweenCalls) {
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  float first[kRecordSlots];
+  std::memcpy(first, ISX, sizeof ISX);
+  // Leftovers of an earlier job in every slot the calculation writes.
+  for (int i = 24; i < kRecordSlots; ++i) ISX[i] = 0.7f;
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  for (int i = 0; i < kRecordSlots; ++i) {
+    if (i == 26 || i == 33 || i == 34 || i == 40 || i == 52 || i == 55 || i == 56 || i == 60 ||
+        i == 64)
+      continue;  // headings: nothing writes them
+    EXPECT_EQ(bits(ISX[i]), bits(first[i])) << "slot " << i;
+  }
+}
+
+TEST_F(Calc, MediumChangesOnlyTheExpansionFactor) {
+  ISX[15] = kNaN;  // a liquid never reads the adiabatic exponent
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  float liquid[kRecordSlots];
+  std::memcpy(liquid, ISX, sizeof ISX);
+  EXPECT_EQ(ISX[32], 1.0f);
+
+  for (short VER : {short{0}, short{1}}) {
+    SCOPED_TRACE(VER);
+    load_liquid_example();
+    ISX[15] = 1.4f;
+    ASSERT_EQ(compute_sizing(VER), VER);
+    // 1 - (0.41 + 0.35 * 0.4598^2) * 25000 / (1.4 * 6 * 98066.5), by hand.
+    EXPECT_NEAR(ISX[32], 0.98531, 1e-5);
+    for (int i = 0; i < kRecordSlots; ++i) {
+      if (i == 15 || i == 32) continue;
+      EXPECT_EQ(bits(ISX[i]), bits(liquid[i])) << "slot " << i;
+    }
+  }
+}
+
+TEST_F(Calc, AdmissibleReynoldsNumberFollowsTheStoredM) {
+  struct Case {
+    float M;
+    float admissible;  // what the pass starting from M stores in ISX[31]
+  } cases[] = {
+      {std::nextafter(0.2f, 0.0f), 5000},  // 0.199999988 is not above 0.2
+      {0.2f, 10000},                       // 0.200000003 is
+      {0.59f, 10000},                      // 0.589999974
+      {std::nextafter(0.59f, 1.0f), 20000},
+      {0.64f, 20000},  // 0.639999986
+      // Above 0.64 nothing is stored: the 10000 of the first pass carries over.
+      {std::nextafter(0.64f, 1.0f), 10000},
+      {0.9f, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.M);
+    load_liquid_example();
+    Probe probe;
+    probe.at_end_of_pass = [&](int pass) {
+      if (pass == 1) start_next_pass_at(c.M);
+      if (pass == 2) ISX[47] = 0;  // end here
+    };
+    ASSERT_EQ(probe.run(kLiquid), kLiquid);
+    ASSERT_EQ(probe.passes.size(), 2u);
+    EXPECT_EQ(bits(probe.passes[1].M), bits(c.M));
+    EXPECT_EQ(probe.passes[1].admissible_reynolds, c.admissible);
+  }
+}
+
+// Without intervention: 100 m3/h in the same pipe swings M about its solution near 0.65. With
+// a minimum Reynolds number of 15000 the passes above 0.64 get by on the 10000 carried over
+// from the pass before, until a pass lands between 0.59 and 0.64 and demands 20000.
+TEST_F(Calc, AdmissibleMinimumCarriesOverAboveSixtyFourHundredths) {
+  ISX[3] = 100;
+  ISX[2] = 0.4222f;
+  Probe probe;
+  EXPECT_EQ(probe.run(kLiquid), kCalcReynoldsTooLow);
+  EXPECT_NEAR(ISX[30], 15000, 10);
+  int above = 0;
+  for (std::size_t i = 0; i < probe.passes.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(probe.passes[i].admissible_reynolds, 10000);
+    above += probe.passes[i].M > 0.64f;
+  }
+  EXPECT_GE(above, 1);
+  // The failing pass: its M lies in the band of 20000, and it stopped at the test.
+  EXPECT_GT(ISX[28], 0.59f);
+  EXPECT_LE(ISX[28], 0.64f);
+  EXPECT_EQ(ISX[31], 20000);
+}
+
+TEST_F(Calc, RoughnessBoundaryPieces) {
+  struct Case {
+    const char* name;
+    float M;
+    double bound, tolerance;
+    bool exactly_25;
+  } cases[] = {
+      {"below 0.09", std::nextafter(0.09f, 0.0f), 25, 0, true},
+      // The stored 0.09 (0.0900000036) lies above 0.09: the middle piece, 25 within rounding.
+      {"stored 0.09", 0.09f, 25, 1e-5, false},
+      // 2375 * 0.13 - 1817.5 * sqrt(0.13) + 356.5; the last piece would give 9.8767.
+      {"stored 0.13", 0.13f, 9.9411, 1e-4, false},
+      {"above 0.13", std::nextafter(0.13f, 1.0f), 9.8767, 1e-4, false},
+      {"0.5", 0.5f, 3.9 + 1000 * std::exp(-14.2 * std::sqrt(0.5)), 1e-4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_liquid_example();
+    Probe probe;
+    probe.at_end_of_pass = [&](int pass) {
+      if (pass == 1) start_next_pass_at(c.M);
+      if (pass == 2) ISX[47] = 0;
+    };
+    ASSERT_EQ(probe.run(kLiquid), kLiquid);
+    ASSERT_EQ(probe.passes.size(), 2u);
+    const float bound = probe.passes[1].roughness_bound;
+    EXPECT_NEAR(bound, c.bound, c.tolerance);
+    EXPECT_EQ(bound == 25.0f, c.exactly_25) << bound;
+  }
+}
+
+TEST_F(Calc, DeviationBelowOnePointTwoPerCentEndsTheLoop) {
+  struct Case {
+    float deviation;
+    bool ends;
+  } cases[] = {{1.19f, true},
+               {-1.19f, true},
+               {1.21f, false},
+               {-1.21f, false},
+               // The stored 1.2 is 1.20000005, not below the constant.
+               {1.2f, false},
+               {-1.2f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deviation);
+    load_liquid_example();
+    Probe probe;
+    probe.at_end_of_pass = [&](int pass) {
+      if (pass == 1) ISX[47] = c.deviation;
+    };
+    ASSERT_EQ(probe.run(kLiquid), kLiquid);
+    if (c.ends) {
+      EXPECT_EQ(probe.passes.size(), 1u);
+      EXPECT_EQ(bits(ISX[48]), bits(0.2f));  // Part two takes the first pass's M
+      EXPECT_EQ(ISX[47], c.deviation);
+    } else {
+      EXPECT_EQ(probe.passes.size(), 4u);  // the example's own course from the second pass on
+    }
+  }
+}
+
+TEST_F(Calc, PipeOfThreeHundredMillimetresHasNoRoughnessTerm) {
+  ISX[9] = 300;
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  EXPECT_EQ(bits(ISX[41]), bits(0.3f));  // 0.300000012, not below the constant 0.3
+  EXPECT_EQ(ISX[42], 0.0f);
+  EXPECT_EQ(ISX[43], 1.0f);
+  EXPECT_EQ(ISX[39], 1.0f);
+
+  load_liquid_example();
+  ISX[9] = 299;
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  EXPECT_NE(ISX[42], 0.0f);
+  EXPECT_NE(ISX[39], 1.0f);
+}
+
+TEST_F(Calc, MaximumReynoldsNumberOfAMillionGivesKReOfExactlyOne) {
+  ISX[3] = 28.1473045f;  // 28.1473045 * 0.361 * 998.9 / (100 * 0.0001015) stores 1000000
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  ASSERT_EQ(ISX[29], 1e6f);
+  EXPECT_EQ(ISX[63], 1.0f);
+}
+
+TEST_F(Calc, FailureCodes) {
+  constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::function<void(int pass)> at_end_of_pass;
+    short VER, code;
+    int unreached_slot;  // a slot the failing call must not have stored; -1 for none
+  } cases[] = {
+      // The first pass stores 10000 although M starts at 0.2.
+      {"minimum Reynolds number 7000", [] { ISX[2] = 0.19703f; }, nullptr, kLiquid,
+       kCalcReynoldsTooLow, 35},
+      // 0.281473041 * 0.361 * 998.9 / (100 * 0.0001015) stores exactly 10000: the test is strict.
+      {"minimum Reynolds number equal to the admissible", [] { ISX[2] = 0.281473041f; }, nullptr,
+       kLiquid, kCalcReynoldsTooLow, 35},
+      // The flow term underflows to zero while the maximum Reynolds number stays representable.
+      {"demanded product zero",
+       [] {
+         ISX[3] = kTiny;
+         ISX[12] = 1;
+         ISX[11] = 1e-6f;
+       },
+       nullptr, kLiquid, kCalcDemandZero, 47},
+      {"next M above 1", [] { ISX[3] = 130; }, nullptr, kLiquid, kCalcAreaTooLarge, -1},
+      {"next M exactly 1", nullptr, [](int) { ISX[36] = ISX[49]; }, kLiquid, kCalcAreaTooLarge, -1},
+      {"pipe 49.9 mm", [] { ISX[9] = 49.9f; }, nullptr, kLiquid, kCalcPipeTooSmall, 27},
+      {"pipe 100 mm shrunk below 50", [] { ISX[13] = 0.4999f; }, nullptr, kLiquid,
+       kCalcPipeTooSmall, 27},
+      // Floating-point faults: each returns at its own step.
+      {"viscosity zero", [] { ISX[11] = 0; }, nullptr, kLiquid, kCalcArithmetic, 29},
+      {"pressure drop not a number", [] { ISX[4] = kNaN; }, nullptr, kLiquid, kCalcArithmetic, 35},
+      {"maximum Reynolds number beyond the single range", [] { ISX[3] = 1e38f; }, nullptr, kLiquid,
+       kCalcArithmetic, 29},
+      {"flow term beyond the single range",
+       [] {
+         ISX[3] = 1e38f;
+         ISX[12] = 1e6f;
+       },
+       nullptr, kLiquid, kCalcArithmetic, 27},
+      {"adiabatic exponent zero for gas", [] { ISX[15] = 0; }, nullptr, kGas, kCalcArithmetic, 32},
+      {"infinite barometric pressure", [] { ISX[7] = std::numeric_limits<float>::infinity(); },
+       nullptr, kLiquid, kCalcArithmetic, 24},
+      // A negative M fails in the fractional powers of the discharge coefficient.
+      {"negative next M", nullptr, [](int) { ISX[36] = -ISX[49]; }, kLiquid, kCalcArithmetic, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_liquid_example();
+    if (c.setup) c.setup();
+    if (c.unreached_slot >= 0) ISX[c.unreached_slot] = -123;
+    ISX[48] = -123;  // the first value after the loop
+    Probe probe;
+    probe.at_end_of_pass = c.at_end_of_pass;
+    EXPECT_EQ(probe.run(c.VER), c.code);
+    if (c.unreached_slot >= 0) {
+      EXPECT_EQ(ISX[c.unreached_slot], -123) << "slot " << c.unreached_slot;
+    }
+    EXPECT_EQ(ISX[48], -123);
+  }
+}
+
+TEST_F(Calc, PipeOfExactlyFiftyMillimetresIsCalculated) {
+  ISX[9] = 50;
+  ISX[2] = 2;
+  ISX[3] = 10;
+  ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
+  EXPECT_EQ(ISX[25], 50.0f);
+  EXPECT_GT(ISX[44], 1.0f);  // the inlet-edge correction with its powers of 0.05 m - 0.05
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The report vema.dat: its bytes for the worked example, its line shapes and number formats,
+// and what CALC does with the file when the calculation or the writing fails.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "calc/CALC.h"
+#include "shell/record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr short kLiquid = 2;
+
+void load_liquid_example() {
+  std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
+  ISX[2] = 10;
+  ISX[3] = 63;
+  ISX[4] = 25000;
+  ISX[6] = 5;
+  ISX[7] = 1;
+  ISX[9] = 100;
+  ISX[10] = 0.1f;
+  ISX[11] = 0.0001015f;
+  ISX[12] = 998.9f;
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lines of a report without their CR LF; fails the test if a line end is not CR LF or
+// something follows the last one.
+std::vector<std::string> report_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "bytes after the last CR LF: " << text.substr(at);
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a bare CR or LF in: " << line;
+  return lines;
+}
+
+// Each test writes its vema.dat in a fresh folder of its own: the tests run side by side.
+class Report : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/orifice-report-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+    load_liquid_example();
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  fs::path folder_, previous_;
+};
+
+TEST_F(Report, LiquidExampleMatchesItsGoldenBytes) {
+  ASSERT_EQ(CALC(kLiquid), kLiquid);
+  const std::string golden = read_bytes(ORIFICE_TEST_DATA "/liquid_report.golden");
+  ASSERT_FALSE(golden.empty()) << "missing golden report";
+  EXPECT_EQ(read_bytes("vema.dat"), golden);
+}
+
+TEST_F(Report, LinesHaveTheirFixedColumns) {
+  ASSERT_EQ(CALC(kLiquid), kLiquid);
+  const std::vector<std::string> lines = report_lines(read_bytes("vema.dat"));
+  ASSERT_EQ(lines.size(), 66u);
+  // Slots whose line carries a value; the others print the label alone.
+  bool with_value[66] = {};
+  const int ranges[][2] = {{1, 16},  {18, 20}, {24, 25}, {27, 32}, {35, 39},
+                           {41, 51}, {53, 54}, {57, 59}, {61, 63}, {65, 65}};
+  for (const auto& r : ranges)
+    for (int i = r[0]; i <= r[1]; ++i) with_value[i] = true;
+  for (int i = 0; i < 66; ++i) {
+    SCOPED_TRACE(i);
+    const std::string& line = lines[i];
+    const std::string label = PRP[i];
+    EXPECT_EQ(line.substr(0, 6), "      ");
+    EXPECT_EQ(line.compare(6, label.size(), label), 0);
+    if (with_value[i]) {
+      ASSERT_EQ(line.size(), 72u);
+      EXPECT_EQ(line.find_first_not_of(' ', 6 + label.size()), 60u);  // value from column 61
+    } else {
+      ASSERT_EQ(line.size(), 68u);
+      EXPECT_EQ(line.find_first_not_of(' ', 6 + label.size()), std::string::npos);
+    }
+  }
+  EXPECT_EQ(lines[33], std::string(68, ' '));  // the empty label
+  // The TAB of label 55 and the 0x7F of label 36 are bytes like any other.
+  EXPECT_NE(lines[55].find('\t'), std::string::npos);
+  EXPECT_NE(lines[36].find('\x7F'), std::string::npos);
+}
+
+TEST_F(Report, NumberFormats) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float value;
+    const char* printed;  // columns 61-72
+  } cases[] = {
+      {20, "20          "},
+      {998.8999f, "998.9       "},   // the initial density: six significant digits
+      {0.0001015f, "0.0001015   "},  // exponent -4: still fixed notation
+      {1e-05f, "1e-05       "},
+      {1e6f, "1e+06       "},
+      {999999, "999999      "},
+      {-0.5f, "-0.5        "},
+      {0, "0           "},
+      {2238225, "2.23822e+06 "},
+      {-3.40282347e38f, "-3.40282e+38"},  // the widest a single can print
+      {kNaN, "+NAN        "},
+      {-kNaN, "-NAN        "},
+      {kInf, "+INF        "},
+      {-kInf, "-INF        "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    ISX[1] = c.value;
+    ASSERT_TRUE(write_report());
+    const std::vector<std::string> lines = report_lines(read_bytes("vema.dat"));
+    ASSERT_EQ(lines.size(), 66u);
+    ASSERT_EQ(lines[1].size(), 72u);
+    EXPECT_EQ(lines[1].substr(60), c.printed);
+  }
+}
+
+TEST_F(Report, SuccessReplacesALongerFile) {
+  std::ofstream(fs::path("vema.dat"), std::ios::binary) << std::string(10000, 'x');
+  ASSERT_EQ(CALC(kLiquid), kLiquid);
+  EXPECT_EQ(read_bytes("vema.dat"), read_bytes(ORIFICE_TEST_DATA "/liquid_report.golden"));
+}
+
+TEST_F(Report, FailedCalculationLeavesTheEarlierReport) {
+  ASSERT_EQ(CALC(kLiquid), kLiquid);
+  const std::string earlier = read_bytes("vema.dat");
+  const auto earlier_time = fs::last_write_time("vema.dat");
+  struct Case {
+    const char* name;
+    int slot;
+    float value;
+    short code;
+  } cases[] = {
+      {"minimum Reynolds number too low", 2, 0.1f, kCalcReynoldsTooLow},
+      {"flow too large for the pipe", 3, 500, kCalcAreaTooLarge},
+      {"pipe too small", 9, 40, kCalcPipeTooSmall},
+      {"zero viscosity", 11, 0, kCalcArithmetic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_liquid_example();
+    ISX[c.slot] = c.value;
+    EXPECT_EQ(CALC(kLiquid), c.code);
+    EXPECT_EQ(read_bytes("vema.dat"), earlier);
+    EXPECT_EQ(fs::last_write_time("vema.dat"), earlier_time);
+  }
+}
+
+TEST_F(Report, ReportThatCannotBeWrittenFailsTheCalculation) {
+  // A folder of that name: the open fails.
+  fs::create_directory("vema.dat");
+  EXPECT_EQ(CALC(kLiquid), kCalcReportFailed);
+  EXPECT_FLOAT_EQ(ISX[65], ISX[50]);  // the computation itself went through
+  EXPECT_TRUE(fs::is_empty("vema.dat"));
+  fs::remove("vema.dat");
+
+  // A full disk: the open succeeds, the bytes cannot be written out.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  fs::create_symlink("/dev/full", "vema.dat");
+  EXPECT_EQ(CALC(kLiquid), kCalcReportFailed);
+  EXPECT_FALSE(write_report());
+}
+
+}  // namespace
