@@ -21,6 +21,7 @@ import collections
 import itertools
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import time
@@ -78,6 +79,7 @@ class Session:
         self.socket = "orifice-%d-%d-%d" % (os.getpid(), next(_counter), time.monotonic_ns())
         self.started = False
         self.socket_path = None
+        self.server_pid = None
 
     # -- starting and ending -----------------------------------------------------------------
 
@@ -101,6 +103,7 @@ class Session:
                   "-c", self.cwd, self.command_line())
         self.started = True
         self.socket_path = self.display("#{socket_path}")
+        self.server_pid = int(self.display("#{pid}"))
         size = self.display("#{pane_width}x#{pane_height}")
         if size != "%dx%d" % (self.width, self.height):
             raise AssertionError("tmux made the pane %s, not %dx%d" % (size, self.width, self.height))
@@ -219,16 +222,34 @@ class Session:
         ended it (as a shell reports it)."""
         dead, status, signal = self.display(
             "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}").split("|")
-        if dead != "1":
-            return None
         if signal:
             return 128 + int(signal)
-        return int(status) if status else None
+        if dead == "1" and status:
+            return int(status)
+        # Running, or its terminal closed but tmux has not collected the status yet.
+        self._nudge_server()
+        return None
 
     def wait_exit(self, timeout=5.0):
         """Waits for the program to end and returns exit_status()."""
         self.wait_until(lambda: self.exit_status() is not None, "the program to end", timeout)
         return self.exit_status()
+
+    def _nudge_server(self):
+        """tmux built with libutempter can miss the SIGCHLD of its pane's program: utempter
+        puts in a handler of its own for a moment when the pane's terminal closes. The program
+        then stays a zombie and the pane never gets its exit status; a SIGCHLD of our own makes
+        the server collect it."""
+        try:
+            with open("/proc/%d/stat" % self.pid()) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except (OSError, ValueError, IndexError, RuntimeError):
+            return
+        if state == "Z" and self.server_pid:
+            try:
+                os.kill(self.server_pid, signal.SIGCHLD)
+            except OSError:
+                pass
 
     def _ended_note(self):
         try:
@@ -253,7 +274,10 @@ def run_tests(tests):
             print("FAIL %s" % name)
             if isinstance(e, AssertionError):
                 print("  " + (str(e) or "assertion failed").replace("\n", "\n  "))
-                print("  at " + traceback.format_tb(e.__traceback__)[-1].strip().split("\n")[0])
+                frames = [f for f in traceback.extract_tb(e.__traceback__)
+                          if os.path.abspath(f.filename) != os.path.abspath(__file__)]
+                if frames:
+                    print("  at %s:%d" % (os.path.basename(frames[-1].filename), frames[-1].lineno))
             else:
                 print("  " + "".join(traceback.format_exception(e)).replace("\n", "\n  "))
         else:

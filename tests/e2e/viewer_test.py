@@ -2,6 +2,7 @@
 how it leaves the terminal, a file it cannot read, and its output into a pipe."""
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -93,21 +94,25 @@ def test_first_screen_shows_the_report_as_utf8():
         rows = s.rows()
         check("Esc q F10: leave" in rows[24], "status line names the keys: %r" % rows[24])
         # Line 5's TAB reaches column 17; line 10 shows the house glyph for 0x7F.
-        check(rows[4] == "05 Температура   20", "TAB expanded: %r" % rows[4])
+        check(rows[4] == "05 Температура  20", "TAB expanded: %r" % rows[4])
         check(rows[9].endswith("м\u23023"), "0x7F as a glyph: %r" % rows[9])
         s.send_text("q")
         expect_terminal_restored(s, 0)
 
 
 def test_status_line_has_its_own_colours():
+    def colours_at_start(row):
+        """The SGR sequences before a row's first character (capture-pane -e writes a
+        colour only where it changes, so row 1 carries the text's colours)."""
+        return re.match(r"((?:\x1b\[[0-9;]*m)*)", row).group(1)
+
     with Folder() as folder, view(folder) as s:
         s.wait_for(FIRST_PAGE)
         rows = s.rows(colours=True)
-        check("\x1b[" in rows[24], "status row has no colour sequence: %r" % rows[24])
-        text_sgr = rows[1].split("0")[0]  # whatever precedes the text of row 2
-        status_sgr = rows[24].split(" vema.dat")[0]
-        check(text_sgr != status_sgr,
-              "status and text rows look alike: %r vs %r" % (status_sgr, text_sgr))
+        text, status = colours_at_start(rows[0]), colours_at_start(rows[24])
+        check(status != "", "the status row sets no colours: %r" % rows[24])
+        check(status != text, "status and text rows have the same colours %r" % status)
+        check(colours_at_start(rows[1]) == "", "row 2 changes colours: %r" % rows[1])
         s.send_text("q")
         expect_terminal_restored(s, 0)
 
@@ -152,6 +157,22 @@ def test_a_missing_file_is_named_with_the_reason_until_any_key():
         expect_terminal_restored(s, 1)
 
 
+def test_a_terminal_smaller_than_80x25_is_refused_before_the_screen_is_taken():
+    with Folder() as folder:
+        err = os.path.join(folder, "stderr.txt")
+        with tmuxlib.Session(["sh", "-c", '"$0" vema.dat 2>stderr.txt', LIST_COM], cwd=folder,
+                             width=70, height=20) as s:
+            got = s.wait_exit()
+            check(got == 1, "exit status %r, expected 1" % got)
+            m = s.modes()
+            check(m.alternate_on == 0 and m.keypad_cursor_flag == 0,
+                  "the screen was taken: %r" % (m,))
+        with open(err, encoding="utf-8") as f:
+            message = f.read()
+        check(message.startswith("list.com: ") and "70" in message and "80" in message,
+              "stderr should name the size found and the size needed: %r" % message)
+
+
 def test_sigterm_restores_the_terminal():
     with Folder() as folder, view(folder) as s:
         s.wait_for(FIRST_PAGE)
@@ -190,6 +211,7 @@ if __name__ == "__main__":
         test_keys_scroll_through_the_report,
         test_each_leaving_key_ends_with_status_0_and_the_terminal_as_found,
         test_a_missing_file_is_named_with_the_reason_until_any_key,
+        test_a_terminal_smaller_than_80x25_is_refused_before_the_screen_is_taken,
         test_sigterm_restores_the_terminal,
         test_into_a_pipe_it_writes_utf8_with_unix_line_ends,
     ]))
