@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""The calculator as a person uses it, in a real terminal (tmux, 80 x 25).
+
+Each test starts build/orifice in a fresh folder, types keys as a user would, and waits on what
+the screen shows. The medium files and the report are then compared with what the calculation
+gives for the same inputs (the golden files of the unit tests).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmuxlib  # noqa: E402
+from tmuxlib import check  # noqa: E402
+
+ORIFICE = tmuxlib.program("orifice")
+GOLDEN_REPORT = tmuxlib.source("tests", "data", "liquid_report.golden")
+GOLDEN_RECORD = tmuxlib.source("tests", "data", "liquid_record.golden")
+
+MENU_TITLE = "[ Выберите измеряемую среду ]"
+FORM_TITLE = "И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :"
+BAD_VALUE = "Неправильное значение"
+
+
+def initial_record():
+    slots = [0.0] * 66
+    slots[5], slots[11], slots[12], slots[13], slots[14] = 20.0, 0.0001015, 998.8999, 1.0, 1.0
+    return struct.pack("<66f", *slots)
+
+
+def fresh_folder():
+    return tempfile.mkdtemp(prefix="orifice-e2e-")
+
+
+def session(folder, **kw):
+    return tmuxlib.Session([ORIFICE], cwd=folder, **kw)
+
+
+def left_cleanly(s, status=0):
+    got = s.wait_exit()
+    check(got == status, "exit status %d, got %r" % (status, got))
+    modes = s.modes()
+    check(modes.alternate_on == 0 and modes.keypad_cursor_flag == 0,
+          "the terminal left as found (alternate screen and keypad off), got %r" % (modes,))
+
+
+def open_medium(s, downs):
+    s.wait_for(MENU_TITLE)
+    s.send_keys(*(["Down"] * downs), "Enter")
+    s.wait_for(FORM_TITLE)
+
+
+# The liquid example as typed into the form, field by field (None: keep what is shown). Slots 1
+# and 8 are not read by the calculation, so they only change their own report lines.
+LIQUID_INPUTS = ["63", "10", "63", "25000", None, "5", "1", "0.5", "100", "0.1", None, "998.9"]
+
+
+def type_fields(s, values):
+    for v in values:
+        if v is not None:
+            s.send_text(v)
+        s.send_keys("Enter")
+
+
+def test_first_start_in_an_empty_folder_and_esc_in_the_menu():
+    folder = fresh_folder()
+    with session(folder) as s:
+        s.wait_for(MENU_TITLE)
+        for name in ("gas.dat", "vapor.dat", "water.dat"):
+            with open(os.path.join(folder, name), "rb") as f:
+                check(f.read() == initial_record(), name + " holds the 264 bytes of a new record")
+        rows = s.rows(colours=True)
+        check("\x1b[30m\x1b[46mГаз" in rows[9], "the bar (black on cyan) on Газ: %r" % rows[9])
+        check("Рабочая среда - газ." in s.rows()[11], "gas help beside the menu")
+        s.send_keys("Escape")
+        left_cleanly(s)
+    shutil.rmtree(folder)
+
+
+def test_a_liquid_sizing_typed_as_a_person_would():
+    folder = fresh_folder()
+    with session(folder) as s:
+        open_medium(s, 2)
+        check("Жидкости" in s.rows()[0], "the liquid form")
+        type_fields(s, LIQUID_INPUTS)
+        s.wait_for("vema.dat  lines 1-24 of 66", timeout=10)
+        s.send_keys("End")
+        screen = s.wait_for("Д И А Ф Р А Г М А")
+        check("67.8056" in screen, "the bore on the report's last line")
+        s.send_keys("Escape")
+        screen = s.wait_for(FORM_TITLE)
+        rows = s.rows()
+        check(rows[1].split("│")[1].rstrip().endswith("63"), "the form reopens with 63: %r" % rows[1])
+        check("998.9" in rows[12] and "0.1 " in rows[10], "the stored values are shown")
+
+        with open(GOLDEN_REPORT, "rb") as f:
+            golden = f.read().split(b"\r\n")
+        with open(os.path.join(folder, "vema.dat"), "rb") as f:
+            report = f.read().split(b"\r\n")
+        check(len(report) == 67 and report[-1] == b"", "66 lines, each ended by CR LF")
+        for i, (got, want) in enumerate(zip(report, golden)):
+            if i in (1, 8):
+                want = want.replace(b"0           ", b"63          " if i == 1 else b"0.5         ")
+            check(got == want, "report line %d: %r, expected %r" % (i, got, want))
+
+        with open(GOLDEN_RECORD, "rb") as f:
+            record = bytearray(f.read())
+        record[4:8] = struct.pack("<f", 63.0)
+        record[32:36] = struct.pack("<f", 0.5)
+        with open(os.path.join(folder, "water.dat"), "rb") as f:
+            check(f.read() == bytes(record), "water.dat holds the record the calculation gives")
+
+        s.send_keys("Escape")
+        s.wait_for(MENU_TITLE)
+        check("Жидкость" in s.rows()[11], "the menu reopens")
+        s.send_keys("Escape")
+        left_cleanly(s)
+    shutil.rmtree(folder)
+
+
+def test_a_zero_value_shows_its_box_below_the_field():
+    folder = fresh_folder()
+    with session(folder) as s:
+        open_medium(s, 0)
+        s.send_keys("Down", "Down", "Down")  # field 3, the nominal pressure drop, holds 0
+        s.send_keys("Enter")
+        s.wait_for(BAD_VALUE)
+        rows = s.rows()
+        check("[ Ошибка ]" in rows[5] and rows[5].index("┌") == 19,
+              "the box's top row is screen row 6 from column 20: %r" % rows[5])
+        check(BAD_VALUE in rows[6], "message on row 7")
+        s.send_keys("x")
+        s.wait_for(lambda sc: BAD_VALUE not in sc)
+        modes = s.modes()
+        check((modes.cursor_x, modes.cursor_y) == (55, 4), "cursor on field 3, got %r" % (modes,))
+        s.send_keys("Escape")
+        s.wait_for(MENU_TITLE)
+        s.send_keys("Escape")
+        left_cleanly(s)
+    shutil.rmtree(folder)
+
+
+def test_a_failed_calculation_shows_its_box_and_puts_the_cursor_on_its_field():
+    folder = fresh_folder()
+    with session(folder) as s:
+        open_medium(s, 2)
+        inputs = list(LIQUID_INPUTS)
+        inputs[1] = "0.1"  # smallest flow: its Reynolds number falls below the admissible one
+        type_fields(s, inputs)
+        s.wait_for("Увеличить минимально измеряемый pacxoд")
+        rows = s.rows()
+        check(rows[0].startswith("┌[ Ошибка ]"), "the box at column 1, row 1: %r" % rows[0])
+        s.send_keys("F1")  # an extended key closes the box whole
+        s.wait_for(lambda sc: "Ошибка" not in sc)
+        modes = s.modes()
+        check((modes.cursor_x, modes.cursor_y) == (55, 2), "cursor on field 1, got %r" % (modes,))
+        check(not os.path.exists(os.path.join(folder, "vema.dat")), "no report written")
+        with open(os.path.join(folder, "water.dat"), "rb") as f:
+            check(f.read() == initial_record(), "nothing stored")
+        s.send_keys("Escape")
+        s.wait_for(MENU_TITLE)
+        s.send_keys("Escape")
+        left_cleanly(s)
+    shutil.rmtree(folder)
+
+
+def test_esc_in_the_form_stores_nothing():
+    folder = fresh_folder()
+    with session(folder) as s:
+        open_medium(s, 1)
+        s.send_text("42")
+        s.send_keys("Down")
+        s.wait_for(lambda sc: "42" in sc.split("\n")[1])
+        s.send_keys("Escape")
+        s.wait_for(MENU_TITLE)
+        s.send_keys("Enter")  # the menu reopened on steam: the form shows the stored 0 again
+        s.wait_for("Пара")
+        check(s.rows()[1].split("│")[1].rstrip().endswith(" 0"), "field 0 back to 0")
+        with open(os.path.join(folder, "vapor.dat"), "rb") as f:
+            check(f.read() == initial_record(), "vapor.dat unchanged")
+        s.send_keys("Escape")
+        s.wait_for(MENU_TITLE)
+        s.send_keys("Escape")
+        left_cleanly(s)
+    shutil.rmtree(folder)
+
+
+def test_ctrl_arrows_move_the_menu_and_the_form_in_every_terminal():
+    for term in tmuxlib.TERMS:
+        folder = fresh_folder()
+        with session(folder, term=term) as s:
+            s.wait_for(MENU_TITLE)
+            s.send_keys("C-Right", "C-Down")
+            s.wait_for(lambda sc: sc.split("\n")[9].startswith("   ┌[ Выберите"))
+            s.send_keys("C-Left", "C-Left", "C-Left", "C-Left", "C-Up")
+            s.wait_for(lambda sc: sc.split("\n")[8].startswith("┌[ Выберите"))
+            s.send_keys("Enter")
+            s.wait_for(FORM_TITLE)
+            s.send_keys("C-Right", "C-Down")
+            s.wait_for(lambda sc: sc.split("\n")[1].startswith(" ┌["))
+            s.send_keys("F1", "Escape")
+            s.wait_for(MENU_TITLE)
+            s.send_keys("Escape")
+            left_cleanly(s)
+        shutil.rmtree(folder)
+
+
+def test_signals_leave_the_terminal_as_found():
+    for sig, status in (("TERM", 143), ("HUP", 129), ("INT", 130), ("SEGV", 139)):
+        folder = fresh_folder()
+        with session(folder) as s:
+            open_medium(s, 0)
+            subprocess.run(["kill", "-" + sig, str(s.pid())], check=True)
+            got = s.wait_exit()
+            check(got == status, "SIG%s: status %d, got %r" % (sig, status, got))
+            modes = s.modes()
+            check(modes.alternate_on == 0 and modes.keypad_cursor_flag == 0,
+                  "SIG%s: terminal restored, got %r" % (sig, modes))
+        shutil.rmtree(folder)
+
+
+def test_the_terminal_must_be_a_terminal_of_80_by_25():
+    folder = fresh_folder()
+    done = subprocess.run([ORIFICE], cwd=folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    check(done.returncode == 1 and "terminal" in done.stderr,
+          "not a terminal: status 1 and a message, got %d %r" % (done.returncode, done.stderr))
+    errors = tempfile.mkdtemp(prefix="orifice-e2e-err-")
+    stderr = os.path.join(errors, "stderr")
+    with tmuxlib.Session(["sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr], cwd=folder,
+                         width=70, height=20) as s:
+        check(s.wait_exit() == 1, "status 1 for a small terminal")
+    with open(stderr) as f:
+        message = f.read()
+    check("70 x 20" in message and "80 x 25" in message,
+          "the message names the size found and the size needed: %r" % message)
+    check(not os.listdir(folder), "nothing created in the folder")
+    shutil.rmtree(folder)
+    shutil.rmtree(errors)
+
+
+def test_a_folder_it_cannot_write_in():
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        return  # the folder is unwritable for us only when we are not its owner
+    folder = fresh_folder()
+    os.chmod(folder, 0o755)
+    errors = tempfile.mkdtemp(prefix="orifice-e2e-err-")
+    os.chmod(errors, 0o777)
+    stderr = os.path.join(errors, "stderr")
+    with tmuxlib.Session(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                          "sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr], cwd=folder) as s:
+        check(s.wait_exit() == 1, "status 1 when the medium files cannot be created")
+    with open(stderr) as f:
+        message = f.read()
+    check("gas.dat" in message and "Permission denied" in message,
+          "the message names the file and the reason: %r" % message)
+    check(not os.listdir(folder), "nothing created")
+    shutil.rmtree(folder)
+    shutil.rmtree(errors)
+
+
+def test_a_terminal_shrunk_below_80_by_25_shows_a_notice_then_redraws():
+    folder = fresh_folder()
+    with session(folder) as s:
+        s.wait_for(MENU_TITLE)
+        s.tmux("resize-window", "-t", "test", "-x", "60", "-y", "20")
+        s.wait_for(lambda sc: MENU_TITLE not in sc and "80" in sc)
+        s.tmux("resize-window", "-t", "test", "-x", "80", "-y", "25")
+        s.wait_for(MENU_TITLE)
+        check("Рабочая среда - газ." in s.screen(), "everything redrawn")
+        s.send_keys("Escape")
+        left_cleanly(s)
+    shutil.rmtree(folder)
+
+
+if __name__ == "__main__":
+    sys.exit(tmuxlib.run_tests([v for k, v in sorted(globals().items()) if k.startswith("test_")]))
