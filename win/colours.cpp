@@ -5,11 +5,19 @@
 namespace con {
 namespace {
 
-// Eight colours give 64 foreground/background pairs, one more than curses lets a program set
-// (pair 0 is fixed to the terminal's defaults). So white on black, the commonest, takes pair 0
-// and black on black takes pair 7, where white on black would have been.
+// White on black, the commonest look, is drawn with pair 0: curses returns to pair 0 after
+// every refresh, so a cell in it costs no colour change. On eight colours this is also a
+// necessity: 64 combinations, and only pairs 1..63 can be set. Black on black takes the place
+// that white on black would have had.
+constexpr int kWhiteOnBlack = 0x07;
+
+int sixteen_colour_pair(int attr) {
+  const int a = attr & 0x7F;
+  return a == kWhiteOnBlack ? 0 : a == 0 ? 1 + kWhiteOnBlack : 1 + a;
+}
+
 int eight_colour_pair(int fg, int bg) {
-  const int n = bg * 8 + fg;
+  const int n = bg * 8 + fg;  // terminal colour numbers: white is 7, black 0
   return n == 7 ? 0 : n == 0 ? 7 : n;
 }
 
@@ -32,7 +40,7 @@ CellLook look_of(std::uint8_t attr, Palette palette) {
   look.blink = (attr & 0x80) != 0;
   switch (palette) {
     case Palette::kSixteen:
-      look.pair = 1 + (attr & 0x7F);
+      look.pair = sixteen_colour_pair(attr);
       break;
     case Palette::kEight:
       look.pair = eight_colour_pair(ansi_colour(fg & 7), ansi_colour(bg));
@@ -50,7 +58,8 @@ std::vector<PairColours> pairs_of(Palette palette) {
   std::vector<PairColours> pairs;
   if (palette == Palette::kSixteen) {
     for (int a = 0; a < 0x80; ++a)
-      pairs.push_back({1 + a, ansi_colour(a & 0x0F), ansi_colour(a >> 4)});
+      if (const int pair = sixteen_colour_pair(a); pair != 0)
+        pairs.push_back({pair, ansi_colour(a & 0x0F), ansi_colour(a >> 4)});
   } else if (palette == Palette::kEight) {
     for (int bg = 0; bg < 8; ++bg)
       for (int fg = 0; fg < 8; ++fg)

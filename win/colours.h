@@ -35,7 +35,7 @@ struct CellLook {
 CellLook look_of(std::uint8_t attr, Palette palette);
 
 // The colour pairs a palette draws with, to be set up once: pair -> (foreground, background).
-// On eight colours pair 0 is white on black (the terminal's defaults must be made so).
+// Pair 0, which curses does not let a program set, is white on black.
 struct PairColours {
   int pair, fg, bg;
 };
