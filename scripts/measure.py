@@ -5,7 +5,10 @@ Runs build/orifice on a pseudo-terminal of 80 x 25 in a fresh folder and, after 
 until the program is blocked reading the keyboard again (seen in /proc), so every figure covers
 exactly the output of one frame.
 
-    python3 scripts/measure.py [build-folder]
+    python3 scripts/measure.py [build-folder [work-folder]]
+
+A new work folder (the default) makes the first start create the three medium files; give an
+existing one to time a start that only opens them.
 """
 import fcntl
 import os
@@ -69,7 +72,7 @@ def peak_memory_kib(pid):
 
 
 def main():
-    folder = tempfile.mkdtemp(prefix="orifice-measure-")
+    folder = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="orifice-measure-")
     env = dict(os.environ, TERM=os.environ.get("MEASURE_TERM", "xterm-256color"), LANG="C.UTF-8")
     start = time.monotonic()
     pid, fd = pty.fork()
