@@ -21,6 +21,7 @@ import termios
 import time
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+last_byte_at = 0.0  # when the last byte of the frame drained last arrived
 WAIT_SYSCALLS = {"7", "271", "0"}  # poll, ppoll, read on x86_64
 
 
@@ -37,6 +38,7 @@ def blocked_on_keyboard(pid):
 
 def drain(fd, pid, timeout=5.0):
     """Reads until the program waits for a key and nothing more is pending; returns the bytes."""
+    global last_byte_at
     out = b""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -49,6 +51,7 @@ def drain(fd, pid, timeout=5.0):
             if not chunk:
                 break
             out += chunk
+            last_byte_at = time.monotonic()
             continue
         if blocked_on_keyboard(pid):
             r, _, _ = select.select([fd], [], [], 0.06)  # longer than the Esc delay
@@ -90,7 +93,7 @@ def main():
         return data
 
     step("first menu frame", None)
-    results.append(("start to first menu frame, ms", round((time.monotonic() - start) * 1000, 1)))
+    results.append(("start to first menu frame, ms", round((last_byte_at - start) * 1000, 1)))
     results.append(("peak memory at the first screen, KiB", peak_memory_kib(pid)))
     before = cpu_ticks(pid)
     time.sleep(2.0)
