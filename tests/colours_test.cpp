@@ -128,3 +128,23 @@ TEST(Colours, PaletteFromWhatTheTerminalHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blank on black shows nothing of its foreground: it is drawn as the terminal's own blank
+// (pair 0), whatever its foreground or blink. Blanks on a colour keep their attribute.
+TEST(Colours, BlanksOnBlackAreTheTerminalsOwnBlank) {
+  for (Palette palette : {Palette::kSixteen, Palette::kEight}) {
+    SCOPED_TRACE(static_cast<int>(palette));
+    for (std::uint8_t attr : {0x00, 0x08, 0x07, 0x8F}) {
+      const con::CellLook look = con::look_of(con::blank_attr(attr, palette), palette);
+      EXPECT_EQ(look, con::CellLook{}) << "attribute " << int(attr);
+    }
+    EXPECT_EQ(con::blank_attr(0x1B, palette), 0x1B);
+    EXPECT_EQ(con::blank_attr(0x4E, palette), 0x4E);
+  }
+  // Without colours the foreground decides reverse video, so the attribute stays whole.
+  EXPECT_EQ(con::blank_attr(0x70, Palette::kMono), 0x70);
+}
+
+}  // namespace

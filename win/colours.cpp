@@ -54,6 +54,11 @@ CellLook look_of(std::uint8_t attr, Palette palette) {
   return look;
 }
 
+std::uint8_t blank_attr(std::uint8_t attr, Palette palette) {
+  if (palette == Palette::kMono || (attr & 0x70) != 0) return attr;
+  return 0x07;
+}
+
 std::vector<PairColours> pairs_of(Palette palette) {
   std::vector<PairColours> pairs;
   if (palette == Palette::kSixteen) {

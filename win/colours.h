@@ -34,6 +34,13 @@ struct CellLook {
 
 CellLook look_of(std::uint8_t attr, Palette palette);
 
+// The attribute a blank cell is drawn with. A blank on black shows nothing of its foreground,
+// so in colour it becomes the terminal's own blank (light grey on black, no blink), which the
+// terminal can clear to instead of being sent spaces. Other blanks keep their attribute, so a
+// run of text and blanks in a window stays in one colour pair. On a monochrome terminal the
+// foreground decides reverse video: kept as it is.
+std::uint8_t blank_attr(std::uint8_t attr, Palette palette);
+
 // The colour pairs a palette draws with, to be set up once: pair -> (foreground, background).
 // Pair 0, which curses does not let a program set, is white on black.
 struct PairColours {

@@ -354,7 +354,8 @@ void TerminalConsole::take_new_size() {
 }
 
 void TerminalConsole::put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) {
-  const CellLook look = look_of(attr, palette_);
+  const bool blank = ch == ' ' || ch == 0x00 || ch == 0xFF;
+  const CellLook look = look_of(blank ? blank_attr(attr, palette_) : attr, palette_);
   attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
   if (look.blink) attrs |= A_BLINK;
