@@ -170,25 +170,14 @@ short DIAFR(short VER) {
       case 0x50:  // Down
         POS = DIAFRP[POS].DOWN;
         break;
-      case 0x73:  // Ctrl+Left
-        WIN_MOVE(&W, W.X - 1, W.Y);
-        break;
-      case 0x74:  // Ctrl+Right
-        WIN_MOVE(&W, W.X + 1, W.Y);
-        break;
-      case 0x8D:  // Ctrl+Up
-        WIN_MOVE(&W, W.X, W.Y - 1);
-        break;
-      case 0x91:  // Ctrl+Down
-        WIN_MOVE(&W, W.X, W.Y + 1);
-        break;
       case 0x0D:  // Enter
         if (dispatch_enter(VER, DIAFRP, &POS)) {
           I = 0;
           done = true;
         }
         break;
-      default:  // F1: the same field is edited again
+      default:  // Ctrl+arrows shift the window; F1 edits the same field again
+        move_window_by_key(&W, PF);
         break;
     }
   }

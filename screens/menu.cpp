@@ -90,21 +90,8 @@ short GLAVK(short POS) {
       case 0x4D:  // Right
         POS = GLAVKP[POS].RIGHT;
         break;
-      // A move past the screen's edge is refused by WIN_MOVE; the moved window stays the
-      // output window, so the next writes land in it.
-      case 0x73:  // Ctrl+Left
-        WIN_MOVE(&W, W.X - 1, W.Y);
-        break;
-      case 0x74:  // Ctrl+Right
-        WIN_MOVE(&W, W.X + 1, W.Y);
-        break;
-      case 0x8D:  // Ctrl+Up
-        WIN_MOVE(&W, W.X, W.Y - 1);
-        break;
-      case 0x91:  // Ctrl+Down
-        WIN_MOVE(&W, W.X, W.Y + 1);
-        break;
-      default:
+      default:  // Ctrl+arrows shift the window; other keys mean nothing here
+        move_window_by_key(&W, PF);
         break;
     }
   }

@@ -51,6 +51,12 @@ inline constexpr int kFormRows = 18;
 // calculation succeeded and the form is to close; otherwise POS is the field to edit next.
 bool dispatch_enter(short VER, const PCB* DIAFRP, short* POS);
 
+// Both screens shift their window one cell per Ctrl+arrow key (0x73, 0x74, 0x8D, 0x91); WIN_MOVE
+// refuses a move past the screen's edge and leaves the window the output window. Returns false,
+// doing nothing, for any other code.
+struct TWCB;
+bool move_window_by_key(TWCB* W, int code);
+
 // Reading a field back as the DOS runtime's "%g" did: optional blanks, then a decimal number
 // (sign, digits, point, exponent), the longest such prefix. Stores it into *value and returns
 // true; a text that does not begin with a decimal number (letters, "nan", "inf", "0x10") or

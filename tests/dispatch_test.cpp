@@ -18,38 +18,18 @@
 #include "win/cp866.h"
 #include "win/memory_console.h"
 #include "win/win_module.h"
+#include "tests/screen_shots.h"
 
 namespace {
 
 using con::ext;
+using namespace shots;
 namespace fs = std::filesystem;
 
-// The memory console that also keeps the screen as it stood at every key the form waited for.
-class Recorder : public con::MemoryBackend {
- public:
-  int read_key(const con::Screen& screen) override {
-    shots.push_back(screen);
-    return MemoryBackend::read_key(screen);
-  }
-  std::vector<con::Screen> shots;
-};
-
-unsigned char char_in(const con::Screen& s, int x, int y) {
-  return s.cells[((y - 1) * con::kColumns + x - 1) * 2];
-}
-unsigned char attr_in(const con::Screen& s, int x, int y) {
-  return s.cells[((y - 1) * con::kColumns + x - 1) * 2 + 1];
-}
-std::string bytes_in(const con::Screen& s, int x, int y, int width) {
-  std::string bytes;
-  for (int i = 0; i < width; ++i) bytes += static_cast<char>(char_in(s, x + i, y));
-  return bytes;
-}
 bool same_cells(const con::Screen& a, const con::Screen& b) {
   return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
 }
 
-std::string u8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 std::string padded(std::string cp866_text, std::size_t width) {
   cp866_text.resize(width, ' ');
   return cp866_text;

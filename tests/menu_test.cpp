@@ -11,42 +11,13 @@
 #include "win/cp866.h"
 #include "win/memory_console.h"
 #include "win/win_module.h"
+#include "tests/screen_shots.h"
 
 namespace {
 
 using con::ext;
+using namespace shots;
 
-// The memory console that also keeps the screen as it stood at every key the menu waited for.
-class Recorder : public con::MemoryBackend {
- public:
-  int read_key(const con::Screen& screen) override {
-    shots.push_back(screen);
-    return MemoryBackend::read_key(screen);
-  }
-  std::vector<con::Screen> shots;
-};
-
-unsigned char char_in(const con::Screen& s, int x, int y) {
-  return s.cells[((y - 1) * con::kColumns + x - 1) * 2];
-}
-unsigned char attr_in(const con::Screen& s, int x, int y) {
-  return s.cells[((y - 1) * con::kColumns + x - 1) * 2 + 1];
-}
-std::string utf8_in(const con::Screen& s, int x, int y, int width) {
-  std::string bytes;
-  for (int i = 0; i < width; ++i) bytes += static_cast<char>(char_in(s, x + i, y));
-  return cp866::to_utf8(bytes);
-}
-
-std::string u8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-// The UTF-8 text followed by blanks up to `width` characters.
-std::string padded(const char8_t* text, std::size_t width) {
-  std::string out = u8(text);
-  std::size_t chars = 0;
-  for (unsigned char c : out) chars += (c & 0xC0) != 0x80;
-  if (chars < width) out.append(width - chars, ' ');
-  return out;
-}
 
 const char8_t* const kEntries[4] = {u8"Газ               ", u8"Пар               ",
                                     u8"Жидкость          ", u8"Выход из программы"};

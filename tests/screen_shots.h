@@ -1,0 +1,53 @@
+// Test support for the screens: a memory console that keeps the screen as it stood at every key
+// the program waited for, and readers of such a screen.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "win/console.h"
+#include "win/cp866.h"
+#include "win/memory_console.h"
+
+namespace shots {
+
+class Recorder : public con::MemoryBackend {
+ public:
+  int read_key(const con::Screen& screen) override {
+    shots.push_back(screen);
+    return MemoryBackend::read_key(screen);
+  }
+  std::vector<con::Screen> shots;
+};
+
+inline unsigned char char_in(const con::Screen& s, int x, int y) {
+  return s.cells[((y - 1) * con::kColumns + x - 1) * 2];
+}
+inline unsigned char attr_in(const con::Screen& s, int x, int y) {
+  return s.cells[((y - 1) * con::kColumns + x - 1) * 2 + 1];
+}
+// `width` cells of row y from column x: CP866 bytes, or UTF-8.
+inline std::string bytes_in(const con::Screen& s, int x, int y, int width) {
+  std::string bytes;
+  for (int i = 0; i < width; ++i) bytes += static_cast<char>(char_in(s, x + i, y));
+  return bytes;
+}
+inline std::string utf8_in(const con::Screen& s, int x, int y, int width) {
+  return cp866::to_utf8(bytes_in(s, x, y, width));
+}
+
+inline std::string u8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+// The UTF-8 text followed by blanks up to `width` characters.
+inline std::string padded(const char8_t* text, std::size_t width) {
+  std::string out = u8(text);
+  std::size_t chars = 0;
+  for (unsigned char c : out) chars += (c & 0xC0) != 0x80;
+  if (chars < width) out.append(width - chars, ' ');
+  return out;
+}
+inline std::string padded(const char* ascii, std::size_t width) {
+  return padded(reinterpret_cast<const char8_t*>(ascii), width);
+}
+
+}  // namespace shots
