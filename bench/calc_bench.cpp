@@ -6,21 +6,9 @@
 
 #include "calc/CALC.h"
 #include "shell/record.h"
+#include "tests/liquid_example.h"
 
 namespace {
-
-void load_liquid_example() {
-  std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
-  ISX[2] = 10;
-  ISX[3] = 63;
-  ISX[4] = 25000;
-  ISX[6] = 5;
-  ISX[7] = 1;
-  ISX[9] = 100;
-  ISX[10] = 0.1f;
-  ISX[11] = 0.0001015f;
-  ISX[12] = 998.9f;
-}
 
 // Four passes. The outcome depends on the inputs alone, so every call repeats the same work.
 void BM_CALC_LiquidExample(benchmark::State& state) {

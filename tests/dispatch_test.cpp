@@ -14,6 +14,7 @@
 
 #include "screens/screens.h"
 #include "shell/record.h"
+#include "tests/liquid_example.h"
 #include "win/console.h"
 #include "win/cp866.h"
 #include "win/memory_console.h"
@@ -60,18 +61,9 @@ class Dispatch : public ::testing::Test {
     win_module::discard_pushed_keys();
     // The liquid example: water in a 100 mm pipe; the gas fields hold values too, so that
     // every medium passes the value tests.
-    std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
+    load_liquid_example();
     ISX[1] = 63;
-    ISX[2] = 10;
-    ISX[3] = 63;
-    ISX[4] = 25000;
-    ISX[6] = 5;
-    ISX[7] = 1;
     ISX[8] = 0.5f;
-    ISX[9] = 100;
-    ISX[10] = 0.1f;
-    ISX[11] = 0.0001015f;
-    ISX[12] = 998.9f;
     ISX[15] = 1.4f;
     ISX[16] = 0.9f;
 

@@ -14,25 +14,13 @@
 
 #include "calc/CALC.h"
 #include "shell/record.h"
+#include "tests/liquid_example.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr short kLiquid = 2;
-
-void load_liquid_example() {
-  std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
-  ISX[2] = 10;
-  ISX[3] = 63;
-  ISX[4] = 25000;
-  ISX[6] = 5;
-  ISX[7] = 1;
-  ISX[9] = 100;
-  ISX[10] = 0.1f;
-  ISX[11] = 0.0001015f;
-  ISX[12] = 998.9f;
-}
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
