@@ -9,8 +9,8 @@
 
 namespace {
 
-// A terminating signal that came while the viewer had the terminal ends the program now that
-// the record is stored and the terminal is back.
+// A terminating signal that came during a calculation, a store or the viewer ends the program
+// once the record is stored and the terminal is ours.
 void end_if_signalled() {
   if (const int sig = con::pending_signal()) con::exit_for_signal(sig);
 }

@@ -13,7 +13,7 @@ const char* const kStoreFailed = u8" Не удалось сохранить фа
 
 }  // namespace
 
-void run_main_loop(const MediumFiles& files, void (*after_viewer)()) {
+void run_main_loop(const MediumFiles& files, void (*at_safe_point)()) {
   int I = 0;
   for (;;) {
     CLEAR();
@@ -32,8 +32,11 @@ void run_main_loop(const MediumFiles& files, void (*after_viewer)()) {
         std::snprintf(message, sizeof message, "%s%s", kStoreFailed, FILES[I]);
         ERROR(1, 1, message);
       }
+      // The record is stored: a terminating signal that came meanwhile ends the program here,
+      // before the viewer takes the terminal, or else once the viewer has ended.
+      if (at_safe_point) at_safe_point();
       BROWSE();
-      if (after_viewer) after_viewer();
+      if (at_safe_point) at_safe_point();
     }
   }
 }

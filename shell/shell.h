@@ -23,9 +23,10 @@ void viewer_command_line(char (&A)[80]);
 void BROWSE();
 
 // The loop between menu, form and viewer, on files already prepared: returns when the user
-// leaves the menu (its exit entry or Esc). `after_viewer`, when given, runs each time the
-// viewer has ended; the entry uses it to act on a termination signal that came meanwhile.
-void run_main_loop(const MediumFiles& files, void (*after_viewer)() = nullptr);
+// leaves the menu (its exit entry or Esc). `at_safe_point`, when given, runs after each store,
+// before and after the viewer; the entry uses it to act on a terminating signal that came
+// while no key was awaited.
+void run_main_loop(const MediumFiles& files, void (*at_safe_point)() = nullptr);
 
 // The program's entry (shell/main.cpp): checks the terminal, prepares the medium files, takes
 // the terminal, runs the loop, closes the files and gives the terminal back.

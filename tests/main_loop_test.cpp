@@ -56,8 +56,8 @@ class RecordingBackend : public MemoryBackend {
   std::vector<Seen> seen;
 };
 
-int viewer_ends = 0;
-void count_viewer_end() { ++viewer_ends; }
+int safe_points = 0;
+void count_safe_point() { ++safe_points; }
 
 // Entries of the menu: Down from gas, n times, then Enter.
 constexpr int kDown = ext(con::kDown);
@@ -75,7 +75,7 @@ class MainLoopTest : public ::testing::Test {
     std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
     // A harmless viewer: it keeps a copy of the medium file as it stands when it runs.
     std::strcpy(PATHEDIT, "cp water.dat viewed.dat; : ");
-    viewer_ends = 0;
+    safe_points = 0;
     ASSERT_EQ(prepare_medium_files(files_), "");
   }
   void TearDown() override {
@@ -119,12 +119,12 @@ TEST_F(MainLoopTest, EscOrTheExitEntryEndsTheLoopTouchingNothing) {
     SCOPED_TRACE(c.name);
     RecordingBackend mem;
     for (int k : c.keys) mem.keys({k});
-    run_main_loop(files_, count_viewer_end);
+    run_main_loop(files_, count_safe_point);
     EXPECT_EQ(mem.keys_left(), 0u);
     ASSERT_FALSE(mem.seen.empty());
     EXPECT_EQ(mem.seen.front().bar_row, 10);  // the first menu opens on gas
     EXPECT_EQ(mem.suspends, 0);
-    EXPECT_EQ(viewer_ends, 0);
+    EXPECT_EQ(safe_points, 0);
     EXPECT_EQ(read_file("gas.dat"), gas);
     // The menu's window is gone; what is left is the cleared screen.
     for (int y = 1; y <= con::kRows; ++y)
@@ -163,7 +163,7 @@ TEST_F(MainLoopTest, ASuccessfulCalculationIsStoredThenShownThenTheFormReopens) 
     std::error_code ec;
     fs::remove("viewed.dat", ec);
     fs::remove("vema.dat", ec);
-    viewer_ends = 0;
+    safe_points = 0;
     int writable = -1;
     if (c.store_fails) {
       // A handle the system refuses to write through stands in for a full or failing disk.
@@ -177,12 +177,12 @@ TEST_F(MainLoopTest, ASuccessfulCalculationIsStoredThenShownThenTheFormReopens) 
     for (int field = 0; field < 12; ++field) mem.keys({con::kEnter});  // Enter down to the last
     if (c.store_fails) mem.keys({'x'});                                // closes the error box
     mem.keys({con::kEsc, con::kEsc});                                  // form, then menu
-    run_main_loop(files_, count_viewer_end);
+    run_main_loop(files_, count_safe_point);
     EXPECT_EQ(mem.keys_left(), 0u);
 
     EXPECT_EQ(mem.suspends, 1);
     EXPECT_EQ(mem.resumes, 1);
-    EXPECT_EQ(viewer_ends, 1);
+    EXPECT_EQ(safe_points, 2);  // after the store, after the viewer
     EXPECT_TRUE(fs::exists("vema.dat"));  // the report the viewer is given
     const Bytes stored = read_file("water.dat");
     const Bytes viewed = read_file("viewed.dat");

@@ -222,6 +222,22 @@ def test_signals_leave_the_terminal_as_found():
         shutil.rmtree(folder)
 
 
+def test_a_signal_while_the_viewer_runs_ends_the_program_after_it():
+    folder = fresh_folder()
+    with session(folder) as s:
+        open_medium(s, 2)
+        type_fields(s, LIQUID_INPUTS)
+        s.wait_for("vema.dat  lines 1-24 of 66", timeout=10)
+        subprocess.run(["kill", "-TERM", str(s.pid())], check=True)
+        s.send_keys("Down")  # the viewer still has the terminal and its keys
+        s.wait_for("vema.dat  lines 2-25 of 66")
+        s.send_keys("Escape")
+        left_cleanly(s, 143)
+        with open(os.path.join(folder, "water.dat"), "rb") as f:
+            check(f.read() != initial_record(), "the record was stored before the viewer ran")
+    shutil.rmtree(folder)
+
+
 def test_the_terminal_must_be_a_terminal_of_80_by_25():
     folder = fresh_folder()
     done = subprocess.run([ORIFICE], cwd=folder, stdin=subprocess.DEVNULL,
