@@ -259,15 +259,21 @@ def test_the_terminal_must_be_a_terminal_of_80_by_25():
 
 
 def test_a_folder_it_cannot_write_in():
+    # The folder is unwritable only for a user who does not own it: run the program as nobody.
+    nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
     if os.geteuid() != 0 or not shutil.which("setpriv"):
-        return  # the folder is unwritable for us only when we are not its owner
+        print("  skipped: needs root and setpriv to run the program as another user")
+        return
+    if subprocess.run(nobody + ["test", "-x", ORIFICE]).returncode != 0:
+        print("  skipped: the build folder cannot be reached by an unprivileged user")
+        return
     folder = fresh_folder()
     os.chmod(folder, 0o755)
     errors = tempfile.mkdtemp(prefix="orifice-e2e-err-")
     os.chmod(errors, 0o777)
     stderr = os.path.join(errors, "stderr")
-    with tmuxlib.Session(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                          "sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr], cwd=folder) as s:
+    with tmuxlib.Session(nobody + ["sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr],
+                         cwd=folder) as s:
         check(s.wait_exit() == 1, "status 1 when the medium files cannot be created")
     with open(stderr) as f:
         message = f.read()
