@@ -16,7 +16,6 @@ float ISX[kRecordSlots] = {
 
 // Labels of the report lines. Leading and inner blanks, the Latin letters among the Cyrillic
 // ones, the spellings, the TAB of slot 55 and the byte 0x7F of slot 36 are part of the texts.
-// "\x7F" is split from the following "Р" so the escape cannot swallow it.
 const char* const PRP[kRecordSlots + 1] = {
     /*  0 */ u8"      И С Х О Д Н Ы Е  Д А Н Н Ы Е :"_866,
     /*  1 */ u8"Наибольший измеряемый расход, м3/ч"_866,
@@ -54,7 +53,7 @@ const char* const PRP[kRecordSlots + 1] = {
     /* 33 */ u8""_866,
     /* 34 */ u8"Перепад давления в СУ"_866,
     /* 35 */ u8"Вспомогательная величина"_866,
-    /* 36 */ u8"Для сильфонных и мембранных \x7F" u8"Р"_866,
+    /* 36 */ u8"Для сильфонных и мембранных \u007FР"_866,
     /* 37 */ u8"Относитетельная шероховатость"_866,
     /* 38 */ u8"Верхняя граница относитетельной шероховатости"_866,
     /* 39 */ u8"Поправка на шероховатость"_866,

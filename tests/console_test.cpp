@@ -1,10 +1,11 @@
 // The console's cell model and the CP866 texts, on the memory backend.
+#include "win/console.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstring>
 
-#include "win/console.h"
 #include "win/cp866.h"
 #include "win/memory_console.h"
 

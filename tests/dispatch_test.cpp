@@ -15,11 +15,11 @@
 #include "screens/screens.h"
 #include "shell/record.h"
 #include "tests/liquid_example.h"
+#include "tests/screen_shots.h"
 #include "win/console.h"
 #include "win/cp866.h"
 #include "win/memory_console.h"
 #include "win/win_module.h"
-#include "tests/screen_shots.h"
 
 namespace {
 

@@ -13,17 +13,16 @@
 
 #include "screens/screens.h"
 #include "shell/record.h"
+#include "tests/screen_shots.h"
 #include "win/console.h"
 #include "win/cp866.h"
 #include "win/memory_console.h"
 #include "win/win_module.h"
-#include "tests/screen_shots.h"
 
 namespace {
 
 using con::ext;
 using namespace shots;
-
 
 class Form : public ::testing::Test {
  protected:

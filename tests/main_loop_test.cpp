@@ -182,7 +182,7 @@ TEST_F(MainLoopTest, ASuccessfulCalculationIsStoredThenShownThenTheFormReopens) 
 
     EXPECT_EQ(mem.suspends, 1);
     EXPECT_EQ(mem.resumes, 1);
-    EXPECT_EQ(safe_points, 2);  // after the store, after the viewer
+    EXPECT_EQ(safe_points, 2);            // after the store, after the viewer
     EXPECT_TRUE(fs::exists("vema.dat"));  // the report the viewer is given
     const Bytes stored = read_file("water.dat");
     const Bytes viewed = read_file("viewed.dat");

@@ -7,17 +7,16 @@
 #include <vector>
 
 #include "screens/screens.h"
+#include "tests/screen_shots.h"
 #include "win/console.h"
 #include "win/cp866.h"
 #include "win/memory_console.h"
 #include "win/win_module.h"
-#include "tests/screen_shots.h"
 
 namespace {
 
 using con::ext;
 using namespace shots;
-
 
 const char8_t* const kEntries[4] = {u8"Газ               ", u8"Пар               ",
                                     u8"Жидкость          ", u8"Выход из программы"};

@@ -1,11 +1,11 @@
 // The record's initial values and the label table.
+#include "shell/record.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-#include "shell/record.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ TEST(Record, InitialValuesHaveTheirExactBits) {
   struct Case {
     int slot;
     std::uint32_t bits;
-  } cases[] = {{5, 0x41A00000}, {11, 0x38D4DC66}, {12, 0x4479B998}, {13, 0x3F800000},
-               {14, 0x3F800000}};
+  } cases[] = {
+      {5, 0x41A00000}, {11, 0x38D4DC66}, {12, 0x4479B998}, {13, 0x3F800000}, {14, 0x3F800000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(ISX_INITIAL[c.slot]), c.bits);
@@ -29,7 +29,8 @@ TEST(Record, LabelsKeepTheirBlanksAndSpecialBytes) {
   EXPECT_STREQ(PRP[33], "");
   EXPECT_EQ(std::strlen(PRP[54]), 50u);  // the longest label on a line with a value
   EXPECT_NE(std::strchr(PRP[36], 0x7F), nullptr);
-  EXPECT_EQ(std::strstr(PRP[55], "  \t    0.2%") - PRP[55] + 11, static_cast<long>(std::strlen(PRP[55])));
+  EXPECT_EQ(std::strstr(PRP[55], "  \t    0.2%") - PRP[55] + 11,
+            static_cast<long>(std::strlen(PRP[55])));
   // Leading blanks of some labels.
   struct Case {
     int slot;

@@ -23,8 +23,8 @@ inline constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
 // Scan codes of the extended keys (read as 0, then the scan code).
 inline constexpr int kF1 = 0x3B, kF2 = 0x3C, kF10 = 0x44, kHome = 0x47, kUp = 0x48, kPgUp = 0x49,
                      kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51,
-                     kIns = 0x52, kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74,
-                     kCtrlUp = 0x8D, kCtrlDown = 0x91;
+                     kIns = 0x52, kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlUp = 0x8D,
+                     kCtrlDown = 0x91;
 
 // A key as a backend delivers it: 1..255 for a plain key, ext(scan) for an extended one.
 constexpr int ext(int scan) { return 0x100 | scan; }

@@ -13,6 +13,7 @@ namespace cp866 {
 
 // Unicode code point shown for each CP866 byte. 0x00-0x1F and 0x7F are the DOS glyphs
 // (the byte 0x00 shows as a blank, as on the DOS screen).
+// clang-format off
 inline constexpr std::array<char16_t, 256> kToUnicode = {
     // 0x00
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -50,6 +51,7 @@ inline constexpr std::array<char16_t, 256> kToUnicode = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 inline constexpr char16_t to_unicode(unsigned char byte) { return kToUnicode[byte]; }
 
