@@ -29,7 +29,7 @@ inline double sq(float x) { return std::pow(double{x}, 2.0); }
 }  // namespace
 
 short compute_sizing(short VER, PassObserver observer, void* context) {
-  float A = 0, B = 0, C = 0, B1, B2, ALF1 = 0, ALF2, ALF3, D;
+  float A = 0, B = 0, C = 0, B1 = 0, B2 = 0, ALF1 = 0, ALF2 = 0, ALF3 = 0, D = 0;
   const float& M = ISX[28];
   const float& DM = ISX[41];  // the working pipe diameter in metres
 
