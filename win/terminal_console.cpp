@@ -123,7 +123,7 @@ std::string capability(const char* name) {
   return s;
 }
 
-// The string without its padding specifications ("$<5>", "$<2*/>"), which only a real
+// The string without its padding marks ("$<5>", "$<2*/>"), which only a real
 // tputs understands.
 std::string without_padding(std::string_view s) {
   std::string out;
