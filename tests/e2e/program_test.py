@@ -238,24 +238,33 @@ def test_a_signal_while_the_viewer_runs_ends_the_program_after_it():
     shutil.rmtree(folder)
 
 
+def refused_start(folder, run_as=(), **session_args):
+    """Starts the program in tmux with its standard error going to a file (tmux's notice of the
+    pane's end would scroll a message on the screen away); returns its status and message."""
+    errors = tempfile.mkdtemp(prefix="orifice-e2e-err-")
+    os.chmod(errors, 0o777)  # also for a program run as another user
+    stderr = os.path.join(errors, "stderr")
+    with tmuxlib.Session(list(run_as) + ["sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr],
+                         cwd=folder, **session_args) as s:
+        status = s.wait_exit()
+    with open(stderr) as f:
+        message = f.read()
+    shutil.rmtree(errors)
+    return status, message
+
+
 def test_the_terminal_must_be_a_terminal_of_80_by_25():
     folder = fresh_folder()
     done = subprocess.run([ORIFICE], cwd=folder, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     check(done.returncode == 1 and "terminal" in done.stderr,
           "not a terminal: status 1 and a message, got %d %r" % (done.returncode, done.stderr))
-    errors = tempfile.mkdtemp(prefix="orifice-e2e-err-")
-    stderr = os.path.join(errors, "stderr")
-    with tmuxlib.Session(["sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr], cwd=folder,
-                         width=70, height=20) as s:
-        check(s.wait_exit() == 1, "status 1 for a small terminal")
-    with open(stderr) as f:
-        message = f.read()
+    status, message = refused_start(folder, width=70, height=20)
+    check(status == 1, "status 1 for a small terminal, got %r" % status)
     check("70 x 20" in message and "80 x 25" in message,
           "the message names the size found and the size needed: %r" % message)
     check(not os.listdir(folder), "nothing created in the folder")
     shutil.rmtree(folder)
-    shutil.rmtree(errors)
 
 
 def test_a_folder_it_cannot_write_in():
@@ -269,19 +278,12 @@ def test_a_folder_it_cannot_write_in():
         return
     folder = fresh_folder()
     os.chmod(folder, 0o755)
-    errors = tempfile.mkdtemp(prefix="orifice-e2e-err-")
-    os.chmod(errors, 0o777)
-    stderr = os.path.join(errors, "stderr")
-    with tmuxlib.Session(nobody + ["sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr],
-                         cwd=folder) as s:
-        check(s.wait_exit() == 1, "status 1 when the medium files cannot be created")
-    with open(stderr) as f:
-        message = f.read()
+    status, message = refused_start(folder, run_as=nobody)
+    check(status == 1, "status 1 when the medium files cannot be created, got %r" % status)
     check("gas.dat" in message and "Permission denied" in message,
           "the message names the file and the reason: %r" % message)
     check(not os.listdir(folder), "nothing created")
     shutil.rmtree(folder)
-    shutil.rmtree(errors)
 
 
 def test_a_terminal_shrunk_below_80_by_25_shows_a_notice_then_redraws():
