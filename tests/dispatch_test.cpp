@@ -39,11 +39,7 @@ std::string padded(std::string cp866_text, std::size_t width) {
 // The value tests' message, and the error box as it stands with its top-left corner at (x, y).
 const std::string kWrongValue = cp866::from_utf8(u8(u8"Неправильное значение"));
 void expect_box(const con::Screen& s, int x, int y, const std::string& message) {
-  EXPECT_EQ(char_in(s, x, y), 0xDA);
-  EXPECT_EQ(char_in(s, x + 47, y), 0xBF);
-  EXPECT_EQ(char_in(s, x, y + 2), 0xC0);
-  EXPECT_EQ(char_in(s, x + 47, y + 2), 0xD9);
-  EXPECT_EQ(attr_in(s, x, y), 0x4F);
+  expect_frame(s, x, y, x + 47, y + 2, 0x4F);
   EXPECT_EQ(bytes_in(s, x + 1, y, 10), cp866::from_utf8(u8(u8"[ Ошибка ]")));
   EXPECT_EQ(bytes_in(s, x + 1, y + 1, 46), padded(message, 46));
   EXPECT_EQ(attr_in(s, x + 1, y + 1), 0x4E);

@@ -94,11 +94,7 @@ TEST_F(Form, ShowsTheFieldsAndLabelsOfItsMedium) {
     const con::Screen& s = console_.shots[0];
 
     // The window at (1, 1), 70 x 22, framed in light green on blue, titled with the medium.
-    EXPECT_EQ(char_in(s, 1, 1), 0xDA);
-    EXPECT_EQ(char_in(s, 70, 1), 0xBF);
-    EXPECT_EQ(char_in(s, 1, 22), 0xC0);
-    EXPECT_EQ(char_in(s, 70, 22), 0xD9);
-    EXPECT_EQ(attr_in(s, 1, 1), 0x1A);
+    expect_frame(s, 1, 1, 70, 22, 0x1A);
     const std::string title = u8(c.title);
     const int title_chars = static_cast<int>(cp866::from_utf8(title).size());
     EXPECT_EQ(utf8_in(s, 2, 1, title_chars), title);

@@ -74,13 +74,9 @@ TEST_F(Menu, OpensOnTheEntryItIsGivenWithThatEntrysHelp) {
     const con::Screen& s = console_.shots[0];
 
     // The frame in light green on blue, the title over its top line.
-    EXPECT_EQ(char_in(s, 3, 9), 0xDA);
-    EXPECT_EQ(char_in(s, 61, 9), 0xBF);
-    EXPECT_EQ(char_in(s, 3, 14), 0xC0);
-    EXPECT_EQ(char_in(s, 61, 14), 0xD9);
+    expect_frame(s, 3, 9, 61, 14, 0x1A);
     EXPECT_EQ(char_in(s, 3, 12), 0xB3);
     EXPECT_EQ(char_in(s, 61, 12), 0xB3);
-    EXPECT_EQ(attr_in(s, 3, 9), 0x1A);
     EXPECT_EQ(utf8_in(s, 4, 9, 29), u8(u8"[ Выберите измеряемую среду ]"));
     EXPECT_EQ(char_in(s, 33, 9), 0xC4);
 

@@ -2,6 +2,8 @@
 // the program waited for, and readers of such a screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -35,6 +37,16 @@ inline std::string bytes_in(const con::Screen& s, int x, int y, int width) {
 }
 inline std::string utf8_in(const con::Screen& s, int x, int y, int width) {
   return cp866::to_utf8(bytes_in(s, x, y, width));
+}
+
+// The corners of a single-line frame on the rectangle's outermost cells, in attribute `attr`.
+inline void expect_frame(const con::Screen& s, int left, int top, int right, int bottom, int attr) {
+  EXPECT_EQ(char_in(s, left, top), 0xDA);
+  EXPECT_EQ(char_in(s, right, top), 0xBF);
+  EXPECT_EQ(char_in(s, left, bottom), 0xC0);
+  EXPECT_EQ(char_in(s, right, bottom), 0xD9);
+  EXPECT_EQ(attr_in(s, left, top), attr);
+  EXPECT_EQ(attr_in(s, right, bottom), attr);
 }
 
 inline std::string u8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
