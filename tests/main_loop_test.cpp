@@ -210,4 +210,19 @@ TEST_F(MainLoopTest, ASuccessfulCalculationIsStoredThenShownThenTheFormReopens) 
   }
 }
 
+// After the viewer the form shows the record as the file holds it, not as memory left it: here
+// the "viewer" itself puts 77 into the largest flow (slot 1, bytes 4-7) of water.dat.
+TEST_F(MainLoopTest, TheFormReopensOnTheRecordReadBackFromTheFile) {
+  store_water_job();
+  std::strcpy(PATHEDIT, "printf '\\0\\0\\232B'|dd of=water.dat bs=1 seek=4 conv=notrunc 2>&-;: ");
+  RecordingBackend mem;
+  mem.keys({kDown, kDown, con::kEnter});
+  for (int field = 0; field < 12; ++field) mem.keys({con::kEnter});
+  mem.keys({con::kEsc, con::kEsc});
+  run_main_loop(files_);
+  EXPECT_EQ(mem.keys_left(), 0u);
+  EXPECT_EQ(slot_bits(read_file("water.dat"), 1), 0x429A0000u);  // 77.0
+  EXPECT_EQ(mem.seen[mem.seen.size() - 2].field0, "77          ");
+}
+
 }  // namespace
