@@ -240,6 +240,8 @@ TEST_F(Dispatch, AFailedCalculationShowsItsMessageAndGoesToItsField) {
     EXPECT_EQ(console_.shots[last + 2].cursor_x, 56);
     EXPECT_EQ(console_.shots[last + 2].cursor_y, c.cursor_y);
     EXPECT_TRUE(same_cells(console_.shots[last + 2], console_.shots[last]));
+    // No report: neither written for a failed calculation nor in place of the folder.
+    EXPECT_EQ(fs::exists("vema.dat"), c.slot == 0);
     EXPECT_FALSE(fs::is_regular_file("vema.dat"));
   }
 }

@@ -107,6 +107,8 @@ TEST_F(Form, ShowsTheFieldsAndLabelsOfItsMedium) {
         EXPECT_EQ(utf8_in(s, 2, row, 54), "   " + padded(rows[k].label, 51));
         EXPECT_EQ(utf8_in(s, 56, row, 14), padded(rows[k].shown, 12) + "  ");
         EXPECT_EQ(attr_in(s, 56, row), 0x1B);
+        EXPECT_EQ(attr_in(s, 5, row), 0x1B);   // the label
+        EXPECT_EQ(attr_in(s, 69, row), 0x1B);  // the body right of the field
       } else {
         EXPECT_EQ(utf8_in(s, 2, row, 68), std::string(68, ' '));
       }
@@ -119,8 +121,11 @@ TEST_F(Form, ShowsTheFieldsAndLabelsOfItsMedium) {
           for (int i = 0; i < 64; ++i) line += u8(u8"─");
           return line;
         }() + u8(u8"┐"));
-    for (int row = 17; row <= 20; ++row)
+    for (int row = 17; row <= 20; ++row) {
       EXPECT_EQ(utf8_in(s, 4, row, 66), u8(u8"│") + std::string(64, ' ') + u8(u8"│"));
+      EXPECT_EQ(attr_in(s, 5, row), 0x1B);  // the help line
+      EXPECT_EQ(attr_in(s, 4, row), 0x1B);
+    }
     EXPECT_EQ(char_in(s, 4, 21), 0xC0);
     EXPECT_EQ(char_in(s, 5, 21), 0xC4);
     EXPECT_EQ(char_in(s, 69, 21), 0xD9);

@@ -82,6 +82,9 @@ TEST_F(Menu, OpensOnTheEntryItIsGivenWithThatEntrysHelp) {
 
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(utf8_in(s, 6, 10 + i, 20), padded(kEntries[i], 20));
+      if (10 + i != c.bar_row) {
+        EXPECT_EQ(attr_in(s, 6, 10 + i), 0x1B);
+      }
       EXPECT_EQ(utf8_in(s, 33, 10 + i, 28), padded(c.help[i], 28));
       EXPECT_EQ(attr_in(s, 33, 10 + i), 0x1B);
     }

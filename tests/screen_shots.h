@@ -39,14 +39,20 @@ inline std::string utf8_in(const con::Screen& s, int x, int y, int width) {
   return cp866::to_utf8(bytes_in(s, x, y, width));
 }
 
-// The corners of a single-line frame on the rectangle's outermost cells, in attribute `attr`.
+// A single-line frame on the rectangle's outermost cells, in attribute `attr`: its corners, and
+// of each edge the cell beside a corner (the top one left of the top-right corner, clear of a
+// title).
 inline void expect_frame(const con::Screen& s, int left, int top, int right, int bottom, int attr) {
-  EXPECT_EQ(char_in(s, left, top), 0xDA);
-  EXPECT_EQ(char_in(s, right, top), 0xBF);
-  EXPECT_EQ(char_in(s, left, bottom), 0xC0);
-  EXPECT_EQ(char_in(s, right, bottom), 0xD9);
-  EXPECT_EQ(attr_in(s, left, top), attr);
-  EXPECT_EQ(attr_in(s, right, bottom), attr);
+  struct Cell {
+    int x, y;
+    unsigned char ch;
+  } const cells[] = {{left, top, 0xDA},      {right - 1, top, 0xC4},  {right, top, 0xBF},
+                     {right, top + 1, 0xB3}, {right, bottom, 0xD9},   {left + 1, bottom, 0xC4},
+                     {left, bottom, 0xC0},   {left, bottom - 1, 0xB3}};
+  for (const Cell& c : cells) {
+    EXPECT_EQ(char_in(s, c.x, c.y), c.ch) << "frame cell (" << c.x << ", " << c.y << ")";
+    EXPECT_EQ(attr_in(s, c.x, c.y), attr) << "frame cell (" << c.x << ", " << c.y << ")";
+  }
 }
 
 inline std::string u8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
