@@ -61,11 +61,40 @@ TEST(Console, WritesAreRelativeToTheOutputWindowAndWrapInsideIt) {
 
 TEST(Console, WritingPastTheBottomRightScrollsTheWindowOnly) {
   MemoryBackend mem;
-  con::window(1, 1, 3, 2);
+  con::cputs("outside");  // row 1, left of the window
+  con::window(10, 2, 12, 3);
+  con::textattr(0x4E);
   con::cputs("abcdef");
-  EXPECT_EQ(mem.text_at(1, 1, 3), "def");
-  EXPECT_EQ(mem.text_at(1, 2, 3), "   ");
-  EXPECT_EQ(mem.char_at(4, 1), ' ');
+  EXPECT_EQ(mem.text_at(10, 2, 3), "def");
+  EXPECT_EQ(mem.text_at(10, 3, 3), "   ");
+  EXPECT_EQ(mem.attr_at(10, 3), 0x4E);  // the new bottom row in the current attribute
+  EXPECT_EQ(mem.text_at(1, 1, 7), "outside");
+  EXPECT_EQ(mem.char_at(13, 2), ' ');
+}
+
+TEST(Console, ControlCharactersMoveTheCursorInsideTheWindow) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int x, y;  // window-relative cursor afterwards
+    std::string row1;
+  } cases[] = {
+      {"line feed keeps the column", "ab\ncd", 5, 2, "ab   "},
+      {"carriage return goes to the left edge", "ab\rc", 2, 1, "cb   "},
+      {"backspace stops at the left edge", "a\b\bx", 2, 1, "x    "},
+      {"bell writes nothing", "a\ab", 3, 1, "ab   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryBackend mem;
+    con::window(10, 5, 14, 7);
+    EXPECT_EQ(con::wherex(), 1);  // a new window puts the cursor in its top-left cell
+    EXPECT_EQ(con::wherey(), 1);
+    con::cputs(c.text);
+    EXPECT_EQ(con::wherex(), c.x);
+    EXPECT_EQ(con::wherey(), c.y);
+    EXPECT_EQ(mem.text_at(10, 5, 5), c.row1);
+  }
 }
 
 TEST(Console, RectangleCopiesUseAbsoluteCoordinates) {

@@ -201,4 +201,36 @@ TEST_F(Editor, EditsTheFieldAsTheKeysSay) {
   for (const EditCase& c : cases) run(c);
 }
 
+// The cursor stands on the cell the next key acts on at every read, not only at the end.
+TEST_F(Keys, TheCursorFollowsTheEditAtEveryRead) {
+  struct CursorLog : MemoryBackend {
+    int read_key(const con::Screen& screen) override {
+      columns.push_back(screen.cursor_x);
+      return MemoryBackend::read_key(screen);
+    }
+    std::vector<int> columns;
+  } log;
+  log.keys({'1', '2', ext(con::kLeft), con::kEsc});
+  TWCB w = WIN_INIT(10, 5, 40, 8, 0x1F);
+  char text[13] = "            ";
+  int PF = -1;
+  WIN_GET(&PF, 5, 3, 12, 0x1B, text, 0);
+  const int left = 10 + 5 - 1;
+  EXPECT_EQ(log.columns, (std::vector<int>{left, left + 1, left + 2, left + 1}));
+  WIN_CLOSE(&w);
+}
+
+// Backspace ends the editing when the caller lists its plain code 8, before it would delete.
+TEST_F(Keys, ListedBackspaceEndsTheEditing) {
+  mem.keys({'a', con::kBackspace});
+  TWCB w = WIN_INIT(10, 5, 40, 8, 0x1F);
+  char text[13] = "12          ";
+  int PF = -1;
+  WIN_GET(&PF, 5, 3, 12, 0x1B, text, 8, 0);
+  EXPECT_EQ(PF, 8);
+  EXPECT_EQ(std::string(text), "a2          ");
+  EXPECT_EQ(mem.keys_left(), 0u);
+  WIN_CLOSE(&w);
+}
+
 }  // namespace

@@ -175,10 +175,17 @@ TEST_F(Windows, RefusedPlacesAndSizesGiveANullWindowAndAMessage) {
         ASSERT_EQ(mem.attr_at(x, y), pattern_attr(y)) << "cell " << x << "," << y;
     EXPECT_TRUE(same_rect(con::output_window(), {3, 3, 40, 10}));
     EXPECT_EQ(con::current_attr(), 0x2A);
-    // A null window is passed over by the other calls.
+    // A null window is passed over by the other calls: no cell changes, and the frame call
+    // only sets its attribute.
     WIN_MOVE(&w, 5, 5);
     WIN_CLOSE(&w);
+    WIN_BORDER(&w, 0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, 0x1F);
     EXPECT_TRUE(all_zero(w));
+    EXPECT_EQ(con::current_attr(), 0x1F);
+    EXPECT_TRUE(same_rect(con::output_window(), {3, 3, 40, 10}));
+    for (int y = 1; y <= con::kRows; ++y)
+      for (int x = 1; x <= con::kColumns; ++x)
+        ASSERT_EQ(mem.attr_at(x, y), pattern_attr(y)) << "cell " << x << "," << y;
   }
 }
 
