@@ -135,9 +135,10 @@ TEST_F(ViewerFiles, FirstScreenShowsTheFileAndTheStatusLine) {
   EXPECT_EQ(row(1), std::string(u8"Газ     X"_866) + "\x7F\x01" + std::string(69, ' '));
   EXPECT_EQ(trimmed(row(2)), "\xb3 second");
   EXPECT_EQ(row(3), std::string(80, ' '));
-  std::string expected = " " + path + "  lines 1-2 of 2";
-  expected.resize(80 - 17, ' ');
-  EXPECT_EQ(status(), expected + "Esc q F10: leave");
+  std::string expected = " " + path + cp866::from_utf8(utf8(u8"  строки 1-2 из 2"));
+  const std::string leave = u8"Esc q F10: выход"_866;
+  expected.resize(80 - leave.size() - 1, ' ');
+  EXPECT_EQ(status(), expected + leave);
   for (int x = 1; x <= con::kColumns; ++x) {
     ASSERT_EQ(mem.attr_at(x, 1), viewer::kTextAttr) << x;
     ASSERT_EQ(mem.attr_at(x, 24), viewer::kTextAttr) << x;
@@ -178,10 +179,10 @@ TEST_F(ViewerFiles, MovingKeysScrollWithinTheFile) {
     EXPECT_EQ(mem.keys_left(), 0u);
     EXPECT_EQ(mem.waits, static_cast<int>(c.keys.size()) + 1);
     for (int y = 1; y <= viewer::kTextRows; ++y) ASSERT_EQ(line_in_row(y), c.first + y - 1) << y;
-    const std::string where =
-        "  lines " + std::to_string(c.first) + "-" + std::to_string(c.first + 23) + " of 66 ";
-    EXPECT_NE(status().find(where), std::string::npos) << status();
-    EXPECT_EQ(status().find("columns"), std::string::npos);
+    const std::string where = cp866::from_utf8(utf8(u8"  строки ") + std::to_string(c.first) + "-" +
+                                               std::to_string(c.first + 23) + utf8(u8" из 66 "));
+    EXPECT_NE(status().find(where), std::string::npos) << cp866::to_utf8(status());
+    EXPECT_EQ(status().find(u8"колонки"_866), std::string::npos);
   }
 }
 
@@ -214,12 +215,14 @@ TEST_F(ViewerFiles, ShortAndEmptyFiles) {
   EXPECT_EQ(trimmed(row(1)), "one");
   EXPECT_EQ(trimmed(row(3)), "three");
   for (int y = 4; y <= viewer::kTextRows; ++y) ASSERT_EQ(row(y), std::string(80, ' ')) << y;
-  EXPECT_NE(status().find("  lines 1-3 of 3 "), std::string::npos) << status();
+  EXPECT_NE(status().find(u8"  строки 1-3 из 3 "_866), std::string::npos)
+      << cp866::to_utf8(status());
 
   mem.keys({ext(con::kDown), con::kEsc});
   EXPECT_EQ(viewer::run(write("empty.dat", "")), 0);
   for (int y = 1; y <= viewer::kTextRows; ++y) ASSERT_EQ(row(y), std::string(80, ' ')) << y;
-  EXPECT_NE(status().find("empty.dat  empty "), std::string::npos) << status();
+  EXPECT_NE(status().find(u8"empty.dat  пусто "_866), std::string::npos)
+      << cp866::to_utf8(status());
 }
 
 TEST_F(ViewerFiles, WideLinesAreCutAndScrollSideways) {
@@ -253,8 +256,9 @@ TEST_F(ViewerFiles, WideLinesAreCutAndScrollSideways) {
                                        std::string(80 - 5 + static_cast<std::size_t>(c.left), ' ')
                                  : std::string(80, ' '));
     const std::string cols =
-        "  columns " + std::to_string(c.left + 1) + "-" + std::to_string(c.left + 80) + " of 100";
-    EXPECT_NE(status().find(cols), std::string::npos) << status();
+        cp866::from_utf8(utf8(u8"  колонки ") + std::to_string(c.left + 1) + "-" +
+                         std::to_string(c.left + 80) + utf8(u8" из 100"));
+    EXPECT_NE(status().find(cols), std::string::npos) << cp866::to_utf8(status());
   }
 }
 
@@ -265,7 +269,7 @@ TEST_F(ViewerFiles, ALongNameGivesWayToThePosition) {
   MemoryBackend mem;
   mem.keys({con::kEsc});
   EXPECT_EQ(viewer::run(path), 0);
-  const std::string end = "dddd/vema.dat  lines 1-2 of 2";
+  const std::string end = u8"dddd/vema.dat  строки 1-2 из 2"_866;
   EXPECT_EQ(status().substr(0, 2), " <");
   EXPECT_EQ(status().size(), 80u);
   EXPECT_EQ(status().substr(80 - end.size()), end);
@@ -293,9 +297,11 @@ TEST_F(ViewerFiles, AFileThatCannotBeReadIsNamedWithTheReasonUntilAnyKey) {
     EXPECT_EQ(mem.waits, 1);
     std::string screen;
     for (int y = 1; y < con::kRows; ++y) screen += row(y) + "\n";
-    const std::string message = cp866::from_utf8(c.path) + ": " + std::strerror(c.error);
-    EXPECT_NE(screen.find(message), std::string::npos) << cp866::to_utf8(screen);
+    EXPECT_EQ(trimmed(row(3)), " " + cp866::from_utf8(c.path)) << cp866::to_utf8(screen);
+    EXPECT_EQ(trimmed(row(4)), std::string(" ") + std::strerror(c.error));
     EXPECT_NE(status().find(cp866::from_utf8(c.path)), std::string::npos);
+    EXPECT_NE(status().find(u8"любая клавиша: выход"_866), std::string::npos)
+        << cp866::to_utf8(status());
     // The scan code of an extended key was read too: the next getch asks the (empty) script.
     EXPECT_THROW(con::getch(), con::ScriptExhausted);
   }

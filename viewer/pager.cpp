@@ -25,21 +25,23 @@ void put_row(int y, std::string_view text, int attr) {
 
 // The status line: the name and the position on the left, the keys that leave on the right
 // while there is room. A name too long for the line loses its beginning rather than the
-// position hiding behind it.
-void put_status(std::string name, const std::string& where) {
-  static constexpr std::string_view kHint = "  Esc q F10: leave ";
+// position hiding behind it. Its texts are CP866, like every text on the screen.
+void put_status(std::string name, const std::string& where, std::string_view hint) {
   static constexpr std::size_t kWidth = con::kColumns;
   if (name.size() + where.size() > kWidth) {
     const std::size_t keep = kWidth > where.size() + 2 ? kWidth - where.size() - 2 : 0;
     name = " <" + name.substr(name.size() - keep);
   }
   std::string row = name + where;
-  if (row.size() + kHint.size() <= kWidth) {
-    row.resize(kWidth - kHint.size() + 2, ' ');
-    row += kHint.substr(2);
+  if (row.size() + 2 + hint.size() + 1 <= kWidth) {  // two blanks apart, one at the end
+    row.resize(kWidth - hint.size() - 1, ' ');
+    row += hint;
+    row += ' ';
   }
   put_row(con::kRows, row, kStatusAttr);
 }
+
+const std::string_view kLeaveKeys = u8"Esc q F10: выход"_866;
 
 // A key as one code: 1..255 for a plain key, con::ext(scan) for an extended one, so that a
 // plain 'D' (0x44) is never taken for F10 (scan code 0x44).
@@ -74,16 +76,16 @@ struct Pager {
     }
     std::string where = "  ";
     if (count() == 0) {
-      where += "empty";
+      where += u8"пусто"_866;
     } else {
-      where += "lines " + std::to_string(top + 1) + "-" +
-               std::to_string(std::min(top + kTextRows, count())) + " of " +
+      where += u8"строки "_866 + std::to_string(top + 1) + "-" +
+               std::to_string(std::min(top + kTextRows, count())) + u8" из "_866 +
                std::to_string(count());
     }
     if (last_left() > 0)
-      where += "  columns " + std::to_string(left + 1) + "-" +
-               std::to_string(left + con::kColumns) + " of " + std::to_string(widest);
-    put_status(name, where);
+      where += u8"  колонки "_866 + std::to_string(left + 1) + "-" +
+               std::to_string(left + con::kColumns) + u8" из "_866 + std::to_string(widest);
+    put_status(name, where, kLeaveKeys);
     con::gotoxy(1, con::kRows);
   }
 
@@ -133,9 +135,12 @@ struct Pager {
 
 int show_failure(const std::string& path, const std::string& reason) {
   for (int y = 1; y < con::kRows; ++y) put_row(y, {}, kTextAttr);
-  put_row(2, " Cannot show " + cp866::from_utf8(path) + ": " + cp866::from_utf8(reason), kTextAttr);
-  put_row(4, " Press any key.", kTextAttr);
-  put_status(shown_name(path), "  not shown");
+  // The name and the reason on rows of their own, so that a long name does not hide why.
+  put_row(2, u8" Не удалось показать файл"_866, kTextAttr);
+  put_row(3, " " + cp866::from_utf8(path), kTextAttr);
+  put_row(4, " " + cp866::from_utf8(reason), kTextAttr);
+  put_row(6, u8" Нажмите любую клавишу."_866, kTextAttr);
+  put_status(shown_name(path), u8"  не показан"_866, u8"любая клавиша: выход"_866);
   con::gotoxy(1, con::kRows);
   read_key();
   return 1;

@@ -86,7 +86,7 @@ def test_a_liquid_sizing_typed_as_a_person_would():
         open_medium(s, 2)
         check("Жидкости" in s.rows()[0], "the liquid form")
         type_fields(s, LIQUID_INPUTS)
-        s.wait_for("vema.dat  lines 1-24 of 66", timeout=10)
+        s.wait_for("vema.dat  строки 1-24 из 66", timeout=10)
         s.send_keys("End")
         screen = s.wait_for("Д И А Ф Р А Г М А")
         check("67.8056" in screen, "the bore on the report's last line")
@@ -227,10 +227,10 @@ def test_a_signal_while_the_viewer_runs_ends_the_program_after_it():
     with session(folder) as s:
         open_medium(s, 2)
         type_fields(s, LIQUID_INPUTS)
-        s.wait_for("vema.dat  lines 1-24 of 66", timeout=10)
+        s.wait_for("vema.dat  строки 1-24 из 66", timeout=10)
         subprocess.run(["kill", "-TERM", str(s.pid())], check=True)
         s.send_keys("Down")  # the viewer still has the terminal and its keys
-        s.wait_for("vema.dat  lines 2-25 of 66")
+        s.wait_for("vema.dat  строки 2-25 из 66")
         s.send_keys("Escape")
         left_cleanly(s, 143)
         with open(os.path.join(folder, "water.dat"), "rb") as f:
@@ -271,11 +271,9 @@ def test_a_folder_it_cannot_write_in():
     # The folder is unwritable only for a user who does not own it: run the program as nobody.
     nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
     if os.geteuid() != 0 or not shutil.which("setpriv"):
-        print("  skipped: needs root and setpriv to run the program as another user")
-        return
+        raise tmuxlib.Skip("needs root and setpriv to run the program as another user")
     if subprocess.run(nobody + ["test", "-x", ORIFICE]).returncode != 0:
-        print("  skipped: the build folder cannot be reached by an unprivileged user")
-        return
+        raise tmuxlib.Skip("the build folder cannot be reached by an unprivileged user")
     folder = fresh_folder()
     os.chmod(folder, 0o755)
     status, message = refused_start(folder, run_as=nobody)

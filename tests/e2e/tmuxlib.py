@@ -5,7 +5,7 @@ program in it with LANG=C.UTF-8 and the chosen TERM, and kills the server when t
 block ends, whatever happened inside it:
 
     with tmuxlib.Session([tmuxlib.program("list.com"), "vema.dat"], cwd=folder) as s:
-        s.wait_for("lines 1-24 of 66")
+        s.wait_for("строки 1-24 из 66")
         s.send_keys("Down", "NPage")      # tmux key names
         s.send_text("q")                  # literal characters
         assert s.wait_exit() == 0
@@ -261,14 +261,22 @@ class Session:
 
 # -- a small runner for the test scripts -------------------------------------------------------
 
+class Skip(Exception):
+    """Raised by a test that cannot run here; the message says why."""
+
+
 def run_tests(tests):
-    """Runs each test function, prints PASS/FAIL with the reason, then 'N passed, M failed'.
-    Returns the exit status for the script: 0 when every test passed."""
-    passed = failed = 0
+    """Runs each test function, prints PASS/FAIL/SKIP with the reason, then
+    'N passed, M failed, K skipped'. Returns the exit status for the script: 0 when no test
+    failed and at least one passed."""
+    passed = failed = skipped = 0
     for test in tests:
         name = test.__name__
         try:
             test()
+        except Skip as e:
+            skipped += 1
+            print("SKIP %s\n  %s" % (name, e))
         except Exception as e:  # a failing check or a broken test: both count as a failure
             failed += 1
             print("FAIL %s" % name)
@@ -284,7 +292,7 @@ def run_tests(tests):
             passed += 1
             print("PASS %s" % name)
         sys.stdout.flush()
-    print("%d passed, %d failed" % (passed, failed))
+    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
     return 0 if failed == 0 and passed > 0 else 1
 
 

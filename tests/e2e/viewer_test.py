@@ -13,7 +13,7 @@ import tmuxlib  # noqa: E402
 from tmuxlib import check  # noqa: E402
 
 LIST_COM = tmuxlib.program("list.com")
-FIRST_PAGE = "vema.dat  lines 1-24 of 66"
+FIRST_PAGE = "vema.dat  строки 1-24 из 66"
 
 
 def report_lines():
@@ -65,7 +65,7 @@ def expect_page(s, first):
     """Waits until report line `first` heads the screen, then checks all 24 rows and the
     status line."""
     lines = report_lines()
-    where = "vema.dat  lines %d-%d of 66" % (first, first + 23)
+    where = "vema.dat  строки %d-%d из 66" % (first, first + 23)
     s.wait_for(where)
     rows = s.rows()
     for y in range(24):
@@ -92,7 +92,7 @@ def test_first_screen_shows_the_report_as_utf8():
         m = s.modes()
         check(m.alternate_on == 1, "the viewer should use the alternate screen while it runs")
         rows = s.rows()
-        check("Esc q F10: leave" in rows[24], "status line names the keys: %r" % rows[24])
+        check("Esc q F10: выход" in rows[24], "status line names the keys: %r" % rows[24])
         # Line 5's TAB reaches column 17; line 10 shows the house glyph for 0x7F.
         check(rows[4] == "05 Температура  20", "TAB expanded: %r" % rows[4])
         check(rows[9].endswith("м\u23023"), "0x7F as a glyph: %r" % rows[9])
@@ -142,7 +142,7 @@ def test_each_leaving_key_ends_with_status_0_and_the_terminal_as_found():
         with Folder() as folder, view(folder, term=term) as s:
             s.wait_for(FIRST_PAGE)
             s.send_keys("Down")  # the viewer is reading keys, not just drawn
-            s.wait_for("lines 2-25 of 66")
+            s.wait_for("строки 2-25 из 66")
             s.send_keys(key)
             try:
                 expect_terminal_restored(s, 0)
@@ -152,7 +152,7 @@ def test_each_leaving_key_ends_with_status_0_and_the_terminal_as_found():
 
 def test_a_missing_file_is_named_with_the_reason_until_any_key():
     with Folder() as folder, view(folder, name="none.dat") as s:
-        s.wait_for("none.dat: No such file or directory")
+        s.wait_for("none.dat\n No such file or directory")
         s.send_keys("Down")
         expect_terminal_restored(s, 1)
 
