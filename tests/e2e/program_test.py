@@ -208,6 +208,43 @@ def test_ctrl_arrows_move_the_menu_and_the_form_in_every_terminal():
         shutil.rmtree(folder)
 
 
+def send_bytes(s, data):
+    """Bytes as a terminal of another kind would send them (tmux itself sends its own forms)."""
+    s.tmux("send-keys", "-t", tmuxlib.TARGET, "-H", *("%02x" % b for b in data))
+
+
+def test_the_key_sequences_of_other_terminals():
+    folder = fresh_folder()
+    with session(folder) as s:
+        s.wait_for(MENU_TITLE)
+        # Ctrl+Right as xterm, older xterm (CSI and SS3) and rxvt send it: one column each.
+        for n, seq in enumerate((b"\x1b[1;5C", b"\x1b[5C", b"\x1bO5C", b"\x1bOc"), start=1):
+            send_bytes(s, seq)
+            s.wait_for(lambda sc, n=n: sc.split("\n")[8].startswith(" " * (2 + n) + "┌["))
+        # Down in application mode, Up in normal mode, Ctrl+Down as rxvt sends it.
+        send_bytes(s, b"\x1bOB")
+        s.wait_for(lambda sc: "Рабочая среда - пар." in sc)
+        send_bytes(s, b"\x1b[A")
+        s.wait_for(lambda sc: "Рабочая среда - газ." in sc)
+        send_bytes(s, b"\x1bOb")
+        s.wait_for(lambda sc: sc.split("\n")[9].startswith("      ┌["))
+        # Into the gas form: Backspace as DEL and as BS, Enter as LF, the Linux console's F1.
+        send_bytes(s, b"\r")
+        s.wait_for(FORM_TITLE)
+        send_bytes(s, b"123\x7f\x08" + b"9\n")
+        s.wait_for(lambda sc: sc.split("\n")[2].split("│")[1].rstrip().endswith(" 0")
+                   and "19" in sc.split("\n")[1])
+        send_bytes(s, b"\x1b[[A")  # F1: field 0 is edited again from its first cell
+        send_bytes(s, "Ж".encode("utf-8"))  # a letter is no number: the value stays
+        send_bytes(s, b"\x1b[B")
+        s.wait_for(lambda sc: "Ж" not in sc and "19" in sc.split("\n")[1])
+        s.send_keys("Escape")
+        s.wait_for(MENU_TITLE)
+        s.send_keys("Escape")
+        left_cleanly(s)
+    shutil.rmtree(folder)
+
+
 def test_signals_leave_the_terminal_as_found():
     for sig, status in (("TERM", 143), ("HUP", 129), ("INT", 130), ("SEGV", 139)):
         folder = fresh_folder()
