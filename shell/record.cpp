@@ -4,15 +4,13 @@
 #include "win/cp866.h"
 
 // Slot 5 starts at 20 degrees; 11 and 12 hold the viscosity and density of water
-// (0.0001015 is bits 0x38D4DC66; 998.8999 is bits 0x4479B998, the single next below 998.9);
-// the two thermal-expansion multipliers 13 and 14 start at 1.
-const float ISX_INITIAL[kRecordSlots] = {
-    0, 0, 0, 0, 0, 20.0f, 0, 0, 0, 0, 0, 0.0001015f, 998.8999f, 1.0f, 1.0f,
-};
-
-float ISX[kRecordSlots] = {
-    0, 0, 0, 0, 0, 20.0f, 0, 0, 0, 0, 0, 0.0001015f, 998.8999f, 1.0f, 1.0f,
-};
+// (0.0001015 is bits 0x38D4DC66; 998.8999 is bits 0x4479B998, two units in the last place below
+// the single nearest to 998.9, yet printed as 998.9); the two thermal-expansion multipliers 13
+// and 14 start at 1. One list serves the record and its copy for new medium files.
+#define INITIAL_RECORD 0, 0, 0, 0, 0, 20.0f, 0, 0, 0, 0, 0, 0.0001015f, 998.8999f, 1.0f, 1.0f
+const float ISX_INITIAL[kRecordSlots] = {INITIAL_RECORD};
+float ISX[kRecordSlots] = {INITIAL_RECORD};
+#undef INITIAL_RECORD
 
 // Labels of the report lines. Leading and inner blanks, the Latin letters among the Cyrillic
 // ones, the spellings, the TAB of slot 55 and the byte 0x7F of slot 36 are part of the texts.

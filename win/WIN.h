@@ -3,6 +3,7 @@
 // placement and the pick list. Built on the console services of win/console.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The window control block. A record whose X is 0 is a null window.
@@ -15,6 +16,8 @@ struct TWCB {
   std::int16_t SIZE;    // bytes of the save area: (L + 1) * (H + 1) * 2
   char* P;              // save area: the cells the window covers, as they were
 };
+static_assert(sizeof(TWCB::X1) == 2 && sizeof(TWCB::SIZE) == 2, "16-bit fields");
+static_assert(offsetof(TWCB, SIZE) == 9 * 2 && offsetof(TWCB, P) >= 10 * 2, "fields in order");
 
 // Bit 0 set: windows fly in and out.
 extern int WIN_FLY_STYLE;

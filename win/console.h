@@ -82,7 +82,7 @@ int getch();
 std::uint8_t* text_buffer();
 const Screen& screen();
 
-// The output window (absolute) and the cursor (absolute).
+// The output window, in absolute coordinates.
 struct Rect {
   int left, top, right, bottom;
 };
