@@ -13,7 +13,7 @@ namespace con {
 
 // What the terminal can show.
 enum class Palette {
-  kMono,     // no colours: bright as bold, a coloured background as reverse video
+  kMono,     // no colours: bright as bold, dark text on a lighter background as reverse video
   kEight,    // 8 colours: the bright foregrounds as bold on the dark ones
   kSixteen,  // 16 colours or more: every foreground its own colour
 };
