@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/console.h"
@@ -14,6 +16,8 @@ using con::ext;
 using con::KeyDecoder;
 
 constexpr int kDelay = 25;
+// CSI as one 8-bit control, raw and as UTF-8 writes U+009B.
+const std::string kCsi8 = "\x9B", kCsi8Utf8 = "\xC2\x9B";
 
 // Feeds `bytes` at time 0 and takes every key: first those that are whole at once, then
 // (only if `timeout`) what the Esc delay completes.
@@ -38,6 +42,16 @@ void check(const std::vector<Case>& cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode(c.bytes), c.keys);
   }
+}
+
+// What a terminal sends for Alt with each of `keys`: ESC before each.
+std::string alt(std::string_view keys) {
+  std::string bytes;
+  for (char ch : keys) {
+    bytes += '\x1B';
+    bytes += ch;
+  }
+  return bytes;
 }
 
 TEST(KeyDecoder, CursorAndEditingKeysOfEveryTerminal) {
@@ -109,7 +123,12 @@ TEST(KeyDecoder, FunctionKeys) {
 TEST(KeyDecoder, PlainKeysAndTheirDosCodes) {
   check({
       {"Backspace as DEL or BS", "\x7F\x08", {con::kBackspace, con::kBackspace}},
-      {"Enter as CR or LF", "\r\n", {con::kEnter, con::kEnter}},
+      {"Enter as CR", "\r", {con::kEnter}},
+      {"Enter as LF", "\n", {con::kEnter}},
+      {"CR LF (telnet, a pasted line) is one Enter", "\r\n", {con::kEnter}},
+      {"LF CR is two", "\n\r", {con::kEnter, con::kEnter}},
+      {"CR, then CR LF", "\r\r\n", {con::kEnter, con::kEnter}},
+      {"CR LF, then LF", "\r\n\n", {con::kEnter, con::kEnter}},
       {"Tab, digits, Ctrl+A", "\t1.5\x01", {con::kTab, '1', '.', '5', 1}},
       {"NUL has no code in use", std::string("a\0b", 3), {'a', 'b'}},
   });
@@ -167,14 +186,154 @@ TEST(KeyDecoder, SplitSequenceArrivingInTimeIsOneKey) {
   EXPECT_EQ(d.next(510), 0x96);  // Ц
 }
 
-TEST(KeyDecoder, EscWithWhatFollowsInTheSameRead) {
+TEST(KeyDecoder, EscAloneOrBeforeAnotherEscStaysEsc) {
   check({
-      {"Esc then Up", "\x1B\x1B[A", {con::kEsc, ext(con::kUp)}},
       {"Esc twice", "\x1B\x1B", {con::kEsc, con::kEsc}},
-      {"Esc then a letter (Alt+x)", "\x1Bx", {con::kEsc, 'x'}},
+      {"Esc three times", "\x1B\x1B\x1B", {con::kEsc, con::kEsc, con::kEsc}},
+      {"Esc, then Alt+x", "\x1B\x1Bx", {con::kEsc, ext(0x2D)}},
+      {"Esc, then a sequence cut short", "\x1B\x1B[1;", {con::kEsc}},
   });
-  // Without the delay passing, the second Esc still waits.
-  EXPECT_EQ(decode("\x1B\x1B", false), std::vector<int>{con::kEsc});
+  // Without the delay passing, both wait: the second could open a key's sequence.
+  EXPECT_EQ(decode("\x1B\x1B", false), std::vector<int>{});
+}
+
+TEST(KeyDecoder, AltWithALetterOrDigitGivesThePcAltCode) {
+  check({
+      {"top letter row",
+       alt("qwertyuiop"),
+       {ext(0x10), ext(0x11), ext(0x12), ext(0x13), ext(0x14), ext(0x15), ext(0x16), ext(0x17),
+        ext(0x18), ext(0x19)}},
+      {"middle letter row",
+       alt("asdfghjkl"),
+       {ext(0x1E), ext(0x1F), ext(0x20), ext(0x21), ext(0x22), ext(0x23), ext(0x24), ext(0x25),
+        ext(0x26)}},
+      {"bottom letter row",
+       alt("zxcvbnm"),
+       {ext(0x2C), ext(0x2D), ext(0x2E), ext(0x2F), ext(0x30), ext(0x31), ext(0x32)}},
+      {"digits",
+       alt("1234567890"),
+       {ext(0x78), ext(0x79), ext(0x7A), ext(0x7B), ext(0x7C), ext(0x7D), ext(0x7E), ext(0x7F),
+        ext(0x80), ext(0x81)}},
+      {"with Shift held", alt("VBQM"), {ext(0x2F), ext(0x30), ext(0x10), ext(0x32)}},
+      {"then a plain key in the same read", "\x1Bvx", {ext(0x2F), 'x'}},
+      {"Alt+Shift+O, which also opens an SS3 sequence", "\x1BO", {ext(0x18)}},
+      {"Alt+Shift+P, which also opens a DCS string", "\x1BP", {ext(0x19)}},
+  });
+}
+
+TEST(KeyDecoder, AltWithAnyOtherCharacterIsOneKeyThatDoesNothing) {
+  check({
+      {"a sign", "\x1B.x", {'x'}},
+      {"space", "\x1B x", {'x'}},
+      {"Enter as CR", "\x1B\rx", {'x'}},
+      {"Enter as CR LF", "\x1B\r\nx", {'x'}},
+      {"a Cyrillic letter", "\x1B\xD0\x96x", {'x'}},  // Ж
+      {"Backspace", "\x1B\x7Fx", {'x'}},
+      {"Tab", "\x1B\tx", {'x'}},
+  });
+}
+
+TEST(KeyDecoder, AltWithAKeyThatSendsASequence) {
+  check({
+      {"rxvt Alt+arrows",
+       "\x1B\x1B[A\x1B\x1B[B\x1B\x1B[D\x1B\x1B[C",
+       {ext(0x98), ext(0xA0), ext(0x9B), ext(0x9D)}},
+      {"application mode Alt+Up", "\x1B\x1BOA", {ext(0x98)}},
+      {"Alt+Home, Alt+Del, Alt+F1",
+       "\x1B\x1B[1~\x1B\x1B[3~\x1B\x1BOP",
+       {ext(0x97), ext(0xA3), ext(0x68)}},
+      {"keypad Enter has no Alt code", "\x1B\x1BOMx", {'x'}},
+      {"an unknown sequence", "\x1B\x1B[99~x", {'x'}},
+  });
+}
+
+TEST(KeyDecoder, NoAltKeyIsOneTheScreensActOn) {
+  // The codes that the menu and the form's editor act on (as the plain code or as the scan code
+  // after 0): Enter, Esc, F1, the arrows, the Ctrl+arrows, and in a field Backspace, Ins, Del.
+  const std::set<int> acted_on = {0x0D, 0x1B, 0x3B, 0x48, 0x50, 0x4B, 0x4D,
+                                  0x73, 0x74, 0x8D, 0x91, 0x08, 0x52, 0x53};
+  std::vector<std::string> alt_keys = {"\x1B\x1B[A", "\x1B\x1B[B", "\x1B\x1B[C", "\x1B\x1B[D"};
+  for (int c = 0x20; c < 0x7F; ++c) alt_keys.push_back(alt(std::string(1, static_cast<char>(c))));
+  for (const std::string& bytes : alt_keys) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    for (int key : decode(bytes)) {
+      EXPECT_TRUE(con::is_ext(key)) << key;
+      EXPECT_EQ(acted_on.count(key & 0xFF), 0u) << std::hex << key;
+    }
+  }
+}
+
+TEST(KeyDecoder, AltIsToldFromEscByTime) {
+  KeyDecoder d(kDelay);
+  d.feed("\x1B", 0);
+  EXPECT_EQ(d.next(10), 0);
+  d.feed("v", 10);
+  EXPECT_EQ(d.next(10), ext(0x2F)) << "v within the delay: Alt+v";
+
+  d.feed("\x1B", 100);
+  EXPECT_EQ(d.next(125), con::kEsc);
+  d.feed("v", 130);
+  EXPECT_EQ(d.next(130), 'v') << "v after the delay: Esc, then v";
+
+  d.feed("\x1B\x1B", 200);
+  EXPECT_EQ(d.next(210), 0);
+  d.feed("[A", 220);
+  EXPECT_EQ(d.next(220), ext(0x98));
+
+  d.feed("\x1BO", 300);
+  EXPECT_EQ(d.next(310), 0) << "could still become a cursor key";
+  EXPECT_EQ(d.next(325), ext(0x18));
+  EXPECT_TRUE(d.empty());
+}
+
+TEST(KeyDecoder, TerminalStringsAreDroppedWhole) {
+  check({
+      {"OSC ended by BEL (a colour reply)", "\x1B]11;rgb:0000/0000/0000\ax", {'x'}},
+      {"OSC ended by ST", "\x1B]10;rgb:ffff/ffff/ffff\x1B\\x", {'x'}},
+      {"DCS (a setting reply)", "\x1BP1$r0m\x1B\\x", {'x'}},
+      {"APC", "\x1B_Gi=1;OK\x1B\\x", {'x'}},
+      {"PM", "\x1B^qwerty\x1B\\x", {'x'}},
+      {"cut short by a key's sequence", "\x1B]11;rgb:00\x1B[A", {ext(con::kUp)}},
+      {"cut short, and the delay passes", "\x1B]11;rgb:00", {}},
+  });
+}
+
+TEST(KeyDecoder, MouseReportsAndEightBitCsiAreDropped) {
+  check({
+      {"X10 mouse press and release", "\x1B[M !!\x1B[M#!!x", {'x'}},
+      {"X10 mouse, report bytes above ASCII", "\x1B[M \xFF\xFFx", {'x'}},
+      {"X10 mouse, report bytes that are letters", "\x1B[M`qqx", {'x'}},
+      {"8-bit CSI cursor key", kCsi8 + "Ax", {'x'}},
+      {"8-bit CSI with parameters", kCsi8 + "1;5Ax", {'x'}},
+      {"8-bit CSI as UTF-8 writes it", kCsi8Utf8 + "Ax", {'x'}},
+      {"8-bit CSI mouse", kCsi8 + "M !!x", {'x'}},
+  });
+}
+
+TEST(KeyDecoder, SplitAnywhereWithinTheDelayDecodesAsWhole) {
+  const std::vector<Case> cases = {
+      {"Alt+v", "\x1Bvx", {ext(0x2F), 'x'}},
+      {"rxvt Alt+Up", "\x1B\x1B[A", {ext(0x98)}},
+      {"Ctrl+Up", "\x1B[1;5A", {ext(con::kCtrlUp)}},
+      {"OSC ended by BEL", "\x1B]11;rgb:0000/0000/0000\ax", {'x'}},
+      {"DCS ended by ST", "\x1BP1$r0m\x1B\\x", {'x'}},
+      {"X10 mouse", "\x1B[M !!x", {'x'}},
+      {"8-bit CSI", kCsi8 + "1;5Ax", {'x'}},
+      {"a Cyrillic letter", "\xD0\xA6", {0x96}},  // Ц
+  };
+  for (const Case& c : cases) {
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      SCOPED_TRACE(std::string(c.name) + ", cut after byte " + std::to_string(cut));
+      KeyDecoder d(kDelay);
+      std::vector<int> keys;
+      d.feed(c.bytes.substr(0, cut), 0);
+      while (int k = d.next(10)) keys.push_back(k);
+      d.feed(c.bytes.substr(cut), 20);
+      while (int k = d.next(20)) keys.push_back(k);
+      while (int k = d.next(20 + kDelay)) keys.push_back(k);
+      EXPECT_EQ(keys, c.keys);
+    }
+  }
 }
 
 TEST(KeyDecoder, SequenceCutShortIsDroppedWhenTheDelayPasses) {
@@ -198,6 +357,7 @@ TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
   EXPECT_EQ(decode("\x1BOw", true, d), std::vector<int>{ext(con::kHome)});
   EXPECT_EQ(decode("\x1B[A", true, d), std::vector<int>{ext(con::kUp)})
       << "built-in forms still work";
+  EXPECT_EQ(decode("\x1B\x1BOw", true, d), std::vector<int>{ext(0x97)}) << "Alt+Home";
 }
 
 TEST(KeyDecoder, EscDelayFromTheEnvironment) {

@@ -3,6 +3,9 @@
 // Each parser reads from a ByteReader that can give a byte back and says what it found:
 // accepted (a whole key, possibly one without a DOS code, taken off), needs more (the bytes end
 // inside a sequence) or rejected (these bytes are not what the parser reads).
+//
+// Key codes that leave a screen (Enter, Esc, the arrows, F1, Ctrl+arrows) must come only from
+// those keys: Alt with a letter, or a report the terminal sends unasked, is never typed as one.
 #include "win/key_decoder.h"
 
 #include <cerrno>
@@ -15,6 +18,7 @@ namespace con {
 namespace {
 
 constexpr int kEscByte = 0x1B;
+constexpr int kC1Csi = 0x9B;  // CSI as one 8-bit control
 
 enum class Parse { kAccepted, kNeedsMore, kRejected };
 
@@ -69,6 +73,34 @@ int with_modifiers(int scan, int mods) {
                                            : k.plain;
     return code ? ext(code) : 0;
   }
+  return 0;
+}
+
+// The Alt code of the key `key` (ext(scan), a scan code with or without Shift or Ctrl); 0 when
+// the PC has none, as for every plain key.
+int with_alt(int key) {
+  if (!is_ext(key)) return 0;
+  const int scan = key & 0xFF;
+  for (const KeyScans& k : kKeyScans)
+    if (scan == k.plain || scan == k.shift || scan == k.ctrl || scan == k.alt)
+      return k.alt ? ext(k.alt) : 0;
+  return 0;
+}
+
+// The scan code of a letter or digit key, which the PC gives for it with Alt (its keys numbered
+// row by row from the top letter row); 0 for any other character.
+int alt_scan(int c) {
+  struct Row {
+    std::string_view keys;
+    int first_scan;
+  };
+  static constexpr Row kRows[] = {
+      {"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}, {"1234567890", 0x78}};
+  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  if (c <= 0 || c > 0x7F) return 0;
+  for (const Row& row : kRows)
+    if (const std::size_t at = row.keys.find(static_cast<char>(c)); at != std::string_view::npos)
+      return row.first_scan + static_cast<int>(at);
   return 0;
 }
 
@@ -174,11 +206,17 @@ int read_params(ByteReader& in, std::string& params) {
   return c;
 }
 
-// Pre: "\x1B[" has just been read.
+// Pre: "\x1B[" (or the 8-bit CSI) has just been read.
 Parse parse_csi(ByteReader& in, int& key) {
   key = 0;
   int c = in.get();
   if (c < 0) return Parse::kNeedsMore;
+  if (c == 'M') {
+    // A mouse report in the X10 form: button, column and row as three bytes of any value.
+    for (int i = 0; i < 3; ++i)
+      if (in.get() < 0) return Parse::kNeedsMore;
+    return Parse::kAccepted;
+  }
   if (c == '[') {  // the Linux console's F1..F5: ESC [ [ A .. ESC [ [ E
     c = in.get();
     if (c < 0) return Parse::kNeedsMore;
@@ -285,14 +323,23 @@ Parse parse_ss3(ByteReader& in, int& key) {
   return Parse::kAccepted;
 }
 
-// Pre: ESC has just been read.
-Parse parse_escape(ByteReader& in, int& key) {
-  const int c = in.get();
-  if (c < 0) return Parse::kNeedsMore;
-  if (c == '[') return parse_csi(in, key);
-  if (c == 'O') return parse_ss3(in, key);
-  in.unget();
-  return Parse::kRejected;
+// ESC and the byte that opens a terminal string: OSC ']', DCS 'P', APC '_', PM '^'.
+bool opens_terminal_string(int c) { return c == ']' || c == 'P' || c == '_' || c == '^'; }
+
+// Pre: `bytes` is ESC and the byte that opens a terminal string. Terminals send these as
+// replies (a colour or a setting asked about), never for a key, so the string is dropped whole
+// up to its end: BEL (xterm's end of OSC) or ST (ESC \). The length to drop; 0 while the end has
+// not come.
+std::size_t terminal_string_length(std::string_view bytes) {
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    if (bytes[i] == '\a') return i + 1;
+    if (bytes[i] == '\x1B') {
+      if (i + 1 == bytes.size()) return 0;
+      // Any other sequence cuts the string short, and is decoded afresh.
+      return bytes[i + 1] == '\\' ? i + 2 : i;
+    }
+  }
+  return 0;
 }
 
 // Pre: the lead byte `lead` (0x80 or above) of a UTF-8 sequence has just been read.
@@ -404,9 +451,8 @@ void KeyDecoder::feed(std::string_view bytes, long long now_ms) {
   last_arrival_ = now_ms;
 }
 
-KeyDecoder::Step KeyDecoder::decode_front(bool timed_out) const {
-  const std::string_view bytes = pending_;
-
+std::optional<KeyDecoder::Step> KeyDecoder::sequence_at(std::string_view bytes,
+                                                        bool timed_out) const {
   // The terminal's own sequences first, the longest that matches; wait while the bytes could
   // still become a longer one.
   std::size_t best = 0;
@@ -422,28 +468,94 @@ KeyDecoder::Step KeyDecoder::decode_front(bool timed_out) const {
       could_grow = true;
     }
   }
-  if (could_grow && !timed_out) return {true, 0, 0};
-  if (best) return {false, best, best_key};
+  if (could_grow && !timed_out) return Step{true, 0, 0};
+  if (best) return Step{false, best, best_key};
 
   ByteReader in(bytes);
-  const int c = in.get();
   int key = 0;
+  Parse found = Parse::kRejected;
+  const int c = in.get();
   if (c == kEscByte) {
-    switch (parse_escape(in, key)) {
+    const int second = in.get();
+    if (second < 0)
+      found = Parse::kNeedsMore;
+    else if (second == '[')
+      found = parse_csi(in, key);
+    else if (second == 'O')
+      found = parse_ss3(in, key);
+  } else if (c == kC1Csi || (c == 0xC2 && in.get() == kC1Csi)) {
+    // The 8-bit CSI, as a raw byte or as UTF-8 writes U+009B. A terminal sends it only when told
+    // to, and this program never tells it: whatever it says is no key here.
+    found = parse_csi(in, key);
+    key = 0;
+  }
+  switch (found) {
+    case Parse::kAccepted:
+      return Step{false, in.pos(), key};
+    case Parse::kNeedsMore:
+      return Step{true, 0, 0};
+    case Parse::kRejected:
+      break;
+  }
+  return std::nullopt;
+}
+
+KeyDecoder::Step KeyDecoder::decode_alt(std::string_view bytes, bool timed_out) const {
+  const int c = static_cast<unsigned char>(bytes[1]);
+  if (c == kEscByte) {
+    // rxvt sends Alt with a key that has a sequence as ESC and the sequence.
+    if (const std::optional<Step> seq = sequence_at(bytes.substr(1), timed_out)) {
+      if (!seq->needs_more) return {false, 1 + seq->length, with_alt(seq->key)};
+      if (!timed_out) return *seq;
+    }
+    return {false, 1, kEsc};  // Esc pressed, and the second ESC decoded afresh
+  }
+  if (opens_terminal_string(c)) {
+    if (const std::size_t length = terminal_string_length(bytes)) return {false, length, 0};
+    if (!timed_out) return {true, 0, 0};
+    // Nothing more came in time: ESC P alone was Alt+Shift+P; a string cut short is dropped.
+    if (bytes.size() == 2 && c == 'P') return {false, 2, ext(alt_scan(c))};
+    return {false, bytes.size(), 0};
+  }
+  if (const int scan = alt_scan(c)) return {false, 2, ext(scan)};
+  // Alt with any other key has no use here, and must not act as the Esc before it: one key
+  // that does nothing.
+  if (c >= 0x80) {
+    ByteReader in(bytes.substr(1));
+    in.get();
+    int key = 0;
+    switch (parse_utf8(in, c, key)) {
       case Parse::kAccepted:
-        return {false, in.pos(), key};
+        return {false, 1 + in.pos(), 0};
       case Parse::kNeedsMore:
-        // Nothing more came in time: ESC alone is the Esc key; a sequence cut short is a key
-        // whose tail was lost, and typing its pieces into a field would be worse than nothing.
         if (!timed_out) return {true, 0, 0};
-        return {false, bytes.size(), bytes.size() == 1 ? kEsc : 0};
+        return {false, bytes.size(), 0};
       case Parse::kRejected:
-        // ESC followed by something that starts no sequence (another Esc, a letter): the Esc
-        // key, and the rest is decoded afresh.
-        return {false, 1, kEsc};
+        break;
     }
   }
+  if (c == '\r' && bytes.size() > 2 && bytes[2] == '\n') return {false, 3, 0};
+  return {false, 2, 0};
+}
+
+KeyDecoder::Step KeyDecoder::decode_front(bool timed_out) const {
+  const std::string_view bytes = pending_;
+  if (const std::optional<Step> seq = sequence_at(bytes, timed_out)) {
+    if (!seq->needs_more || !timed_out) return *seq;
+    // Nothing more came in time: ESC alone is the Esc key, and ESC O is Alt+Shift+O (the one
+    // letter that also opens a sequence); a sequence cut short is a key whose tail was lost,
+    // and typing its pieces into a field would be worse than nothing.
+    if (bytes == "\x1B") return {false, 1, kEsc};
+    if (bytes == "\x1BO") return {false, 2, ext(alt_scan('O'))};
+    return {false, bytes.size(), 0};
+  }
+
+  const int c = static_cast<unsigned char>(bytes[0]);
+  if (c == kEscByte) return decode_alt(bytes, timed_out);
   if (c >= 0x80) {
+    ByteReader in(bytes);
+    in.get();
+    int key = 0;
     switch (parse_utf8(in, c, key)) {
       case Parse::kAccepted:
         return {false, in.pos(), key};
@@ -454,6 +566,8 @@ KeyDecoder::Step KeyDecoder::decode_front(bool timed_out) const {
         return {false, 1, 0};
     }
   }
+  // Telnet and a pasted line send Enter as CR LF: one key.
+  if (c == '\r' && bytes.size() > 1 && bytes[1] == '\n') return {false, 2, kEnter};
   return {false, 1, plain_key(c)};
 }
 

@@ -7,8 +7,16 @@
 // (add_sequence). A lone Esc is told from the start of a sequence by time: when no more bytes
 // came within the Esc delay, what has arrived is all there is. Time is passed in, so tests do
 // not sleep.
+//
+// Terminals send Alt with a key as ESC and that key's bytes, so an ESC with more bytes right
+// behind it is Alt with the key they make, not the Esc key: with a letter or digit the PC's Alt
+// code (0 and the scan code), with a key that sends a sequence that key's Alt code, with
+// anything else nothing. Only before another ESC that opens no sequence is it Esc pressed twice.
+// What a terminal sends of its own accord (replies in terminal strings, mouse reports, 8-bit CSI
+// sequences) is no key either.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +69,11 @@ class KeyDecoder {
     int key;             // 0: dropped
   };
   Step decode_front(bool timed_out) const;
+  // Pre: `bytes` is not empty. A key's sequence at the front of `bytes` (needs_more: it may be
+  // one, not all has come); empty when the bytes begin no sequence.
+  std::optional<Step> sequence_at(std::string_view bytes, bool timed_out) const;
+  // Pre: `bytes` is ESC and at least one more byte, and begins no sequence.
+  Step decode_alt(std::string_view bytes, bool timed_out) const;
 
   int esc_delay_;
   std::vector<Sequence> terminal_keys_;
