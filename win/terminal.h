@@ -6,14 +6,19 @@
 
 namespace con {
 
-// Empty when standard input and output are a terminal of at least 80 x 25; otherwise the
-// message to print on standard error before giving up (it names the size found).
+// Empty when standard input and output are a terminal of at least 80 x 25 whose type (TERM) is
+// known on this system and can place the cursor; otherwise the message to print on standard
+// error before giving up (it names the size or the type found). Writes nothing to the terminal.
 std::string terminal_unusable();
 
 // Takes the terminal (alternate screen, keypad, raw keys, colours), installs the backend with
-// set_backend(), and arranges that the terminal is restored at exit, on SIGINT, SIGTERM, SIGHUP
-// (the program then ends with status 128 + signal, but only at a wait for a key, so a store in
-// progress always completes) and on a crash signal.
+// set_backend(), and arranges that the terminal is restored at exit, on a terminating signal
+// (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF: the program then ends
+// with status 128 + signal, but only at a wait for a key, so a store in progress always
+// completes) and on a signal that dumps core or SIGPIPE (then the signal's default action).
+// A terminating signal found ignored (started under nohup) stays ignored, and a crash signal
+// that already has a handler (a sanitizer's) keeps it. A terminal without an alternate screen is
+// cleared at the end.
 void take_terminal();
 
 // Restores the terminal as it was found and uninstalls the backend. Harmless when the terminal

@@ -43,7 +43,7 @@ namespace {
 
 // ---- What the signal handlers touch ------------------------------------------------------
 
-volatile std::sig_atomic_t g_terminating = 0;  // SIGINT, SIGTERM or SIGHUP not yet acted on
+volatile std::sig_atomic_t g_terminating = 0;  // a terminating signal not yet acted on
 volatile std::sig_atomic_t g_resized = 1;      // the size must be read again
 volatile std::sig_atomic_t g_restore_armed = 0;
 int g_wake[2] = {-1, -1};  // the self-pipe: handlers write, the key wait reads
@@ -54,8 +54,14 @@ bool g_have_found_modes = false;
 char g_restore[512];
 std::size_t g_restore_length = 0;
 
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose default ends the program: noted, and acted on at the next wait for a key, so a
+// store under way completes.
+constexpr int kTerminatingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+// Signals whose default dumps core, and SIGPIPE, whose default ends the program at the write
+// that has nowhere to go: the emergency restore, then the default action.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT, SIGQUIT,
+                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGPIPE};
 
 void note_signal(int sig) {
   const int saved_errno = errno;
@@ -96,9 +102,16 @@ bool terminal_size(int& columns, int& rows) {
   return true;
 }
 
+// For standard error, before the screen is taken.
 std::string size_notice(int columns, int rows) {
   return "the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
          "; it must be at least " + std::to_string(kColumns) + " x " + std::to_string(kRows);
+}
+
+// On the screen, where every text of this program is Russian.
+std::wstring screen_size_notice(int columns, int rows) {
+  return L"Окно терминала " + std::to_wstring(columns) + L" × " + std::to_wstring(rows) +
+         L", нужно не меньше " + std::to_wstring(kColumns) + L" × " + std::to_wstring(kRows) + L".";
 }
 
 bool utf8_ctype() {
@@ -138,6 +151,38 @@ std::string without_padding(std::string_view s) {
     out += s[i];
   }
   return out;
+}
+
+// Why the terminal type `type` cannot be used, or empty. Curses is asked on streams to
+// /dev/null, so nothing reaches the terminal before it is taken; signals are held meanwhile and
+// the handlers curses installs are put back, so the process is left as it was found.
+std::string terminal_type_problem(const char* type) {
+  FILE* out = std::fopen("/dev/null", "w");
+  FILE* in = std::fopen("/dev/null", "r");
+  std::string problem;
+  if (out && in) {
+    sigset_t all, old_mask;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old_mask);
+    struct sigaction found[NSIG] = {};
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, nullptr, &found[sig]);
+
+    const std::string quoted = std::string("the terminal type \"") + type + "\" (TERM)";
+    if (SCREEN* probe = ::newterm(type, out, in)) {
+      // Without cursor addressing every frame would land wherever the cursor happens to be.
+      if (capability("cup").empty()) problem = quoted + " cannot place the cursor";
+      ::delscreen(probe);
+    } else {
+      problem = quoted + " is not known on this system";
+    }
+
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &found[sig], nullptr);
+    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  }
+  // Without /dev/null nothing can be asked here; taking the terminal still checks its type.
+  if (out) std::fclose(out);
+  if (in) std::fclose(in);
+  return problem;
 }
 
 // ---- The backend -------------------------------------------------------------------------
@@ -213,8 +258,15 @@ void TerminalConsole::take() {
                  program_invocation_short_name, type ? type : "");
     std::exit(1);
   }
-  on_leaving([this] {
-    if (!suspended_) ::endwin();
+  // A terminal without an alternate screen (the Linux console) would keep the last frame under
+  // the shell's prompt.
+  const std::string clear_at_end =
+      capability("rmcup").empty() ? without_padding(capability("clear")) : std::string();
+  on_leaving([this, clear_at_end] {
+    if (!suspended_) {
+      ::endwin();
+      std::fputs(clear_at_end.c_str(), stdout);
+    }
     suspended_ = false;
     ::delscreen(curses_);
     curses_ = nullptr;
@@ -242,6 +294,7 @@ void TerminalConsole::take() {
   taken_ = true;
   suspended_ = false;
   redraw_all_ = true;
+  columns_ = rows_ = 0;  // the size is read afresh for the new screen
   g_resized = 1;
 }
 
@@ -345,6 +398,9 @@ void TerminalConsole::take_new_size() {
     columns = COLS;
     rows = LINES;
   }
+  // A resize signal that left the size as it was (a window flicked and back, a multiplexer
+  // telling every pane): what the terminal shows is still right, the notice included.
+  if (columns == columns_ && rows == rows_) return;
   if (::is_term_resized(rows, columns)) ::resizeterm(rows, columns);
   columns_ = columns;
   rows_ = rows;
@@ -390,8 +446,7 @@ void TerminalConsole::show_size_notice() {
   if (notice_shown_) return;
   notice_shown_ = true;
   ::werase(stdscr);
-  const std::string text = size_notice(columns_, rows_) + ".";
-  ::mvwaddnstr(stdscr, 0, 0, text.c_str(), -1);
+  ::mvwaddnwstr(stdscr, 0, 0, screen_size_notice(columns_, rows_).c_str(), -1);
   ::clearok(curscr, TRUE);
   ::wrefresh(stdscr);
 }
@@ -440,6 +495,9 @@ int TerminalConsole::read_key(const Screen& screen) {
 void TerminalConsole::suspend() {
   if (!taken_ || suspended_) return;
   g_restore_armed = 0;  // the other program's screen is not ours to reset
+  // Keys typed ahead of the one that started the other program were meant for this screen, not
+  // for the one shown when the terminal comes back.
+  decoder_.clear();
   ::def_prog_mode();
   ::endwin();
   suspended_ = true;
@@ -449,12 +507,16 @@ void TerminalConsole::resume() {
   if (!taken_ || !suspended_) return;
   // Keys are read raw again at once, before anything is drawn: typed-ahead keys do not echo.
   ::reset_prog_mode();
+  // What is still unread was typed at the other program (its last key's tail, keys pressed as
+  // it ended).
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
   // Leaving curses switched the keypad back to the cursor keys' normal mode; the terminfo
   // keys describe the application mode.
   ::keypad(stdscr, TRUE);
   suspended_ = false;
   g_restore_armed = 1;
   redraw_all_ = true;
+  notice_shown_ = false;
   g_resized = 1;  // the other program may have seen the terminal resized
 }
 
@@ -465,6 +527,7 @@ std::string terminal_unusable() {
   if (!::isatty(STDOUT_FILENO)) return "standard output is not a terminal";
   const char* type = std::getenv("TERM");
   if (!type || !*type) return "TERM is not set, so the kind of terminal is not known";
+  if (std::string problem = terminal_type_problem(type); !problem.empty()) return problem;
   int columns = 0, rows = 0;
   if (!terminal_size(columns, rows)) return "the size of the terminal cannot be read";
   if (columns < kColumns || rows < kRows) return size_notice(columns, rows);
