@@ -245,8 +245,27 @@ def test_the_key_sequences_of_other_terminals():
     shutil.rmtree(folder)
 
 
+def test_alt_keys_do_nothing_in_the_menu_and_the_form():
+    folder = fresh_folder()
+    with session(folder) as s:
+        s.wait_for(MENU_TITLE)
+        s.send_keys("M-v", "M-x", "Down")  # Alt+letters are no Esc: the menu stays
+        s.wait_for("Рабочая среда - пар.")
+        s.send_keys("Up", "Enter")
+        s.wait_for(FORM_TITLE)
+        s.send_text("42")
+        s.send_keys("M-b", "M-Enter", "Down")  # nor do they end or enter anything in the form
+        s.wait_for(lambda sc: sc.split("\n")[1].split("│")[1].rstrip().endswith("42"))
+        s.send_keys("Escape")
+        s.wait_for(MENU_TITLE)
+        s.send_keys("Escape")
+        left_cleanly(s)
+    shutil.rmtree(folder)
+
+
 def test_signals_leave_the_terminal_as_found():
-    for sig, status in (("TERM", 143), ("HUP", 129), ("INT", 130), ("SEGV", 139)):
+    for sig, status in (("TERM", 143), ("HUP", 129), ("INT", 130), ("SEGV", 139),
+                        ("QUIT", 131), ("USR1", 138)):
         folder = fresh_folder()
         with session(folder) as s:
             open_medium(s, 0)
@@ -301,6 +320,11 @@ def test_the_terminal_must_be_a_terminal_of_80_by_25():
     check("70 x 20" in message and "80 x 25" in message,
           "the message names the size found and the size needed: %r" % message)
     check(not os.listdir(folder), "nothing created in the folder")
+    for term, words in (("nosuchterm", "not known"), ("dumb", "cannot place the cursor")):
+        status, message = refused_start(folder, env={"TERM": term})
+        check(status == 1 and term in message and words in message,
+              "TERM=%s: status 1 and a message, got %r %r" % (term, status, message))
+    check(not os.listdir(folder), "nothing created for a terminal type it cannot use")
     shutil.rmtree(folder)
 
 
