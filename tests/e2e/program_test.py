@@ -47,6 +47,14 @@ def left_cleanly(s, status=0):
           "the terminal left as found (alternate screen and keypad off), got %r" % (modes,))
 
 
+def leave_form_then_menu(s):
+    """Esc in the form, then Esc in the menu: the program ends as it should."""
+    s.send_keys("Escape")
+    s.wait_for(MENU_TITLE)
+    s.send_keys("Escape")
+    left_cleanly(s)
+
+
 def open_medium(s, downs):
     s.wait_for(MENU_TITLE)
     s.send_keys(*(["Down"] * downs), "Enter")
@@ -136,10 +144,7 @@ def test_a_zero_value_shows_its_box_below_the_field():
         s.wait_for(lambda sc: BAD_VALUE not in sc)
         modes = s.modes()
         check((modes.cursor_x, modes.cursor_y) == (55, 4), "cursor on field 3, got %r" % (modes,))
-        s.send_keys("Escape")
-        s.wait_for(MENU_TITLE)
-        s.send_keys("Escape")
-        left_cleanly(s)
+        leave_form_then_menu(s)
     shutil.rmtree(folder)
 
 
@@ -160,10 +165,7 @@ def test_a_failed_calculation_shows_its_box_and_puts_the_cursor_on_its_field():
         check(not os.path.exists(os.path.join(folder, "vema.dat")), "no report written")
         with open(os.path.join(folder, "water.dat"), "rb") as f:
             check(f.read() == initial_record(), "nothing stored")
-        s.send_keys("Escape")
-        s.wait_for(MENU_TITLE)
-        s.send_keys("Escape")
-        left_cleanly(s)
+        leave_form_then_menu(s)
     shutil.rmtree(folder)
 
 
@@ -181,10 +183,7 @@ def test_esc_in_the_form_stores_nothing():
         check(s.rows()[1].split("│")[1].rstrip().endswith(" 0"), "field 0 back to 0")
         with open(os.path.join(folder, "vapor.dat"), "rb") as f:
             check(f.read() == initial_record(), "vapor.dat unchanged")
-        s.send_keys("Escape")
-        s.wait_for(MENU_TITLE)
-        s.send_keys("Escape")
-        left_cleanly(s)
+        leave_form_then_menu(s)
     shutil.rmtree(folder)
 
 
@@ -201,10 +200,8 @@ def test_ctrl_arrows_move_the_menu_and_the_form_in_every_terminal():
             s.wait_for(FORM_TITLE)
             s.send_keys("C-Right", "C-Down")
             s.wait_for(lambda sc: sc.split("\n")[1].startswith(" ┌["))
-            s.send_keys("F1", "Escape")
-            s.wait_for(MENU_TITLE)
-            s.send_keys("Escape")
-            left_cleanly(s)
+            s.send_keys("F1")
+            leave_form_then_menu(s)
         shutil.rmtree(folder)
 
 
@@ -238,10 +235,7 @@ def test_the_key_sequences_of_other_terminals():
         send_bytes(s, "Ж".encode("utf-8"))  # a letter is no number: the value stays
         send_bytes(s, b"\x1b[B")
         s.wait_for(lambda sc: "Ж" not in sc and "19" in sc.split("\n")[1])
-        s.send_keys("Escape")
-        s.wait_for(MENU_TITLE)
-        s.send_keys("Escape")
-        left_cleanly(s)
+        leave_form_then_menu(s)
     shutil.rmtree(folder)
 
 
@@ -256,10 +250,7 @@ def test_alt_keys_do_nothing_in_the_menu_and_the_form():
         s.send_text("42")
         s.send_keys("M-b", "M-Enter", "Down")  # nor do they end or enter anything in the form
         s.wait_for(lambda sc: sc.split("\n")[1].split("│")[1].rstrip().endswith("42"))
-        s.send_keys("Escape")
-        s.wait_for(MENU_TITLE)
-        s.send_keys("Escape")
-        left_cleanly(s)
+        leave_form_then_menu(s)
     shutil.rmtree(folder)
 
 
