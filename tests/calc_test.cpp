@@ -125,7 +125,9 @@ TEST_F(Calc, LiquidExampleFinalValues) {
 
 // The whole record of the liquid example, bit for bit, as the medium file will hold it: a
 // change of operand order or of a rounding point shows here even where the report's six
-// digits do not.
+// digits do not. The golden records were written by this code and then checked against a
+// recomputation of the recipe made apart from it (every store rounded to single precision),
+// which gave the same bits for this job and for every job of the spread below.
 TEST_F(Calc, LiquidExampleRecordKeepsItsBits) {
   ASSERT_EQ(compute_sizing(kLiquid), kLiquid);
   std::ifstream golden(ORIFICE_TEST_DATA "/liquid_record.golden", std::ios::binary);
@@ -140,7 +142,8 @@ TEST_F(Calc, LiquidExampleRecordKeepsItsBits) {
 // A spread of sizing jobs (pipes from 60 to 400 mm, small and large flows and drops, gas and
 // liquid), each with its result code and the bits of slots 24-65, one line a job. It guards the
 // stored bits where the worked example alone would not show a step's rounding point moved.
-// ORIFICE_UPDATE_GOLDEN=1 rewrites the file from the present code.
+// ORIFICE_UPDATE_GOLDEN=1 rewrites the file from the present code, for a change made on purpose:
+// the test then passes by construction, so check the new bits another way first.
 TEST_F(Calc, SpreadOfJobsKeepsItsBits) {
   std::string text;
   for (float pipe : {60.f, 100.f, 200.f, 299.f, 400.f})
