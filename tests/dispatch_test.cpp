@@ -16,6 +16,7 @@
 #include "shell/record.h"
 #include "tests/liquid_example.h"
 #include "tests/screen_shots.h"
+#include "tests/work_folder.h"
 #include "win/console.h"
 #include "win/cp866.h"
 #include "win/memory_console.h"
@@ -62,17 +63,7 @@ class Dispatch : public ::testing::Test {
     ISX[8] = 0.5f;
     ISX[15] = 1.4f;
     ISX[16] = 0.9f;
-
-    home_ = fs::current_path();
-    char folder[] = "/tmp/dispatch_testXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    fs::current_path(folder_);
     console_.shots.clear();
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(folder_);
   }
   void script(const std::vector<int>& keys) {
     for (int key : keys) console_.keys({key});
@@ -80,7 +71,7 @@ class Dispatch : public ::testing::Test {
 
   float saved_record_[kRecordSlots];
   Recorder console_;
-  fs::path home_, folder_;
+  WorkFolder folder_{"orifice-dispatch"};
 };
 
 TEST_F(Dispatch, AValueNotAboveZeroShowsItsBoxBelowTheFirstFailingField) {

@@ -15,6 +15,7 @@
 #include "shell/medium_files.h"
 #include "shell/record.h"
 #include "shell/shell.h"
+#include "tests/work_folder.h"
 #include "win/console.h"
 #include "win/cp866.h"
 #include "win/memory_console.h"
@@ -65,11 +66,6 @@ constexpr int kDown = ext(con::kDown);
 class MainLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_cwd_ = fs::current_path();
-    char tmpl[] = "/tmp/orifice-loop-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
     std::memcpy(saved_isx_, ISX, sizeof ISX);
     std::memcpy(saved_pathedit_, PATHEDIT, sizeof PATHEDIT);
     std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
@@ -82,9 +78,6 @@ class MainLoopTest : public ::testing::Test {
     close_medium_files(files_);
     std::memcpy(ISX, saved_isx_, sizeof ISX);
     std::memcpy(PATHEDIT, saved_pathedit_, sizeof PATHEDIT);
-    fs::current_path(old_cwd_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // Water in a 100 mm pipe, a job the calculation sizes without complaint.
@@ -103,8 +96,8 @@ class MainLoopTest : public ::testing::Test {
     std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
   }
 
+  WorkFolder folder_{"orifice-loop"};
   MediumFiles files_;
-  fs::path old_cwd_, dir_;
   float saved_isx_[kRecordSlots];
   char saved_pathedit_[sizeof PATHEDIT];
 };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "shell/record.h"
+#include "tests/work_folder.h"
 
 namespace {
 
@@ -52,23 +53,13 @@ std::uint32_t slot_bits(const Bytes& file, int slot) {
 class MediumFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_cwd_ = fs::current_path();
-    char tmpl[] = "/tmp/orifice-medium-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
     std::memcpy(saved_isx_, ISX, sizeof ISX);
     std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
   }
-  void TearDown() override {
-    std::memcpy(ISX, saved_isx_, sizeof ISX);
-    fs::current_path(old_cwd_);
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { std::memcpy(ISX, saved_isx_, sizeof ISX); }
 
-  fs::path old_cwd_, dir_;
+  WorkFolder folder_{"orifice-medium"};
+  const fs::path& dir_ = folder_.path();
   float saved_isx_[kRecordSlots];
 };
 

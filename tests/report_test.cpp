@@ -15,6 +15,7 @@
 #include "calc/CALC.h"
 #include "shell/record.h"
 #include "tests/liquid_example.h"
+#include "tests/work_folder.h"
 
 namespace {
 
@@ -49,20 +50,8 @@ std::vector<std::string> report_lines(const std::string& text) {
 // Each test writes its vema.dat in a fresh folder of its own: the tests run side by side.
 class Report : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/orifice-report-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder_ = name;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-    load_liquid_example();
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  fs::path folder_, previous_;
+  void SetUp() override { load_liquid_example(); }
+  WorkFolder folder_{"orifice-report"};
 };
 
 TEST_F(Report, LiquidExampleMatchesItsGoldenBytes) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/work_folder.h"
 #include "win/console.h"
 #include "win/memory_console.h"
 
@@ -57,20 +58,8 @@ TEST(Clear, BlanksTheWholeScreenWhateverTheOutputWindow) {
 // PATHEDIT is changed by these tests only; each puts it back.
 class BrowseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memcpy(saved_, PATHEDIT, sizeof saved_);
-    old_cwd_ = fs::current_path();
-    char tmpl[] = "/tmp/orifice-shell-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    std::memcpy(PATHEDIT, saved_, sizeof saved_);
-    fs::current_path(old_cwd_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { std::memcpy(saved_, PATHEDIT, sizeof saved_); }
+  void TearDown() override { std::memcpy(PATHEDIT, saved_, sizeof saved_); }
   static void set_prefix(const std::string& prefix) {
     ASSERT_LT(prefix.size(), sizeof PATHEDIT);
     std::memset(PATHEDIT, 0, sizeof PATHEDIT);
@@ -84,7 +73,7 @@ class BrowseTest : public ::testing::Test {
   }
 
   char saved_[sizeof PATHEDIT];
-  fs::path old_cwd_, dir_;
+  WorkFolder folder_{"orifice-shell"};
 };
 
 TEST_F(BrowseTest, CommandLineIsThePrefixAndTheReportName) {
