@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "calc/CALC.h"
-#include "shell/record.h"
+#include "record/record.h"
 #include "tests/liquid_example.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "shell/record.h"
+#include "record/record.h"
 
 namespace {
 
@@ -28,61 +28,61 @@ inline double sq(float x) { return std::pow(double{x}, 2.0); }
 
 }  // namespace
 
-short compute_sizing(short VER, PassObserver observer, void* context) {
+short compute_sizing(Record& R, short VER, PassObserver observer, void* context) {
   float A = 0, B = 0, C = 0, B1 = 0, B2 = 0, ALF1 = 0, ALF2 = 0, ALF3 = 0, D = 0;
-  const float& M = ISX[28];
-  const float& DM = ISX[41];  // the working pipe diameter in metres
+  const float& M = R[28];
+  const float& DM = R[41];  // the working pipe diameter in metres
 
   // --- Preparation ---
-  if (!put(ISX[24], double{ISX[6]} + ISX[7])) return kCalcArithmetic;
-  if (!put(ISX[25], double{ISX[9]} * ISX[13])) return kCalcArithmetic;
+  if (!put(R[24], double{R[6]} + R[7])) return kCalcArithmetic;
+  if (!put(R[25], double{R[9]} * R[13])) return kCalcArithmetic;
   // The standard method starts at 50 mm; below it the inlet-edge terms would raise a negative
   // number to a fractional power.
-  if (ISX[25] < 50) return kCalcPipeTooSmall;
-  if (!put(ISX[27], (std::sqrt(double{ISX[12]}) * ISX[3]) / (sq(ISX[25]) * 0.0040076)))
+  if (R[25] < 50) return kCalcPipeTooSmall;
+  if (!put(R[27], (std::sqrt(double{R[12]}) * R[3]) / (sq(R[25]) * 0.0040076)))
     return kCalcArithmetic;
-  ISX[28] = 0.2f;
-  if (!put(ISX[29], double{ISX[3]} * 0.361 * ISX[12] / (double{ISX[25]} * ISX[11])))
+  R[28] = 0.2f;
+  if (!put(R[29], double{R[3]} * 0.361 * R[12] / (double{R[25]} * R[11])))
     return kCalcArithmetic;
-  if (!put(ISX[30], double{ISX[2]} * 0.361 * ISX[12] / (double{ISX[25]} * ISX[11])))
+  if (!put(R[30], double{R[2]} * 0.361 * R[12] / (double{R[25]} * R[11])))
     return kCalcArithmetic;
 
   // --- The passes ---
   for (int pass = 1;; ++pass) {
     // 1. Admissible minimum Reynolds number. The stored 0.2 lies above the constant 0.2, so the
     // first pass takes 10000; above 0.64 the value of the previous pass stays.
-    if (M <= 0.64) ISX[31] = 20000;
-    if (M <= 0.59) ISX[31] = 10000;
-    if (M <= 0.2) ISX[31] = 5000;
+    if (M <= 0.64) R[31] = 20000;
+    if (M <= 0.59) R[31] = 10000;
+    if (M <= 0.2) R[31] = 5000;
     // 2.
-    if (!(ISX[30] > ISX[31])) return kCalcReynoldsTooLow;
+    if (!(R[30] > R[31])) return kCalcReynoldsTooLow;
     // 3. Pressure drop.
-    if (!put(ISX[35], ISX[4])) return kCalcArithmetic;
+    if (!put(R[35], R[4])) return kCalcArithmetic;
     // 4. Relative roughness.
-    if (!put(ISX[37], double{ISX[10]} * 10000 / ISX[25])) return kCalcArithmetic;
+    if (!put(R[37], double{R[10]} * 10000 / R[25])) return kCalcArithmetic;
     // 5. Its upper boundary; the stored 0.09 and 0.13 lie on the middle piece.
     if (M <= 0.09) {
-      ISX[38] = 25;
+      R[38] = 25;
     } else if (M <= 0.13) {
-      if (!put(ISX[38], 2375 * double{M} - 1817.5 * std::sqrt(double{M}) + 356.5))
+      if (!put(R[38], 2375 * double{M} - 1817.5 * std::sqrt(double{M}) + 356.5))
         return kCalcArithmetic;
     } else {
       if (!put(D, std::sqrt(double{M}) * -14.2)) return kCalcArithmetic;
-      if (!put(ISX[38], std::exp(double{D}) * 1000 + 3.9)) return kCalcArithmetic;
+      if (!put(R[38], std::exp(double{D}) * 1000 + 3.9)) return kCalcArithmetic;
     }
     // 6.
-    if (!put(ISX[41], double{ISX[25]} / 1000)) return kCalcArithmetic;
+    if (!put(R[41], double{R[25]} / 1000)) return kCalcArithmetic;
     // 7. Roughness coefficients; 300 mm stores 0.300000012, which is not below 0.3.
     if (!(DM < 0.3)) {
-      ISX[42] = 0;
-      ISX[43] = 1;
+      R[42] = 0;
+      R[43] = 1;
     } else {
-      if (!put(ISX[42], (sq(DM) * -1.066 + DM * 0.36 - 0.13) * (DM - 0.3))) return kCalcArithmetic;
-      if (!put(ISX[43], (sq(DM) * -0.08 + DM * 0.024 - 0.0046) * (DM - 0.3) + 1))
+      if (!put(R[42], (sq(DM) * -1.066 + DM * 0.36 - 0.13) * (DM - 0.3))) return kCalcArithmetic;
+      if (!put(R[43], (sq(DM) * -0.08 + DM * 0.024 - 0.0046) * (DM - 0.3) + 1))
         return kCalcArithmetic;
     }
     // 8. Roughness correction K(Sh).
-    if (!put(ISX[39], double{ISX[42]} * M + ISX[43])) return kCalcArithmetic;
+    if (!put(R[39], double{R[42]} * M + R[43])) return kCalcArithmetic;
     // 9. Coefficients of the inlet-edge correction. They and the Reynolds term of step 11
     // depend on the pipe and the flow alone, so the first pass's values, kept in the locals,
     // serve every later pass: the same bits, without four exp and pow calls a pass.
@@ -96,76 +96,87 @@ short compute_sizing(short VER, PassObserver observer, void* context) {
       if (!put(C, std::pow(double{C}, 1.92) * 142.94 + 4.25)) return kCalcArithmetic;
     }
     // 10. Inlet-edge correction.
-    if (!put(ISX[44], std::exp(-double{C} * (M - 0.05)) * B + A)) return kCalcArithmetic;
+    if (!put(R[44], std::exp(-double{C} * (M - 0.05)) * B + A)) return kCalcArithmetic;
     // 11. Reynolds term.
-    if (pass == 1 && !put(ALF1, std::pow(1e6 / ISX[29], 0.75))) return kCalcArithmetic;
+    if (pass == 1 && !put(ALF1, std::pow(1e6 / R[29], 0.75))) return kCalcArithmetic;
     // 12. Discharge coefficient, added and subtracted left to right.
     if (!put(ALF2, std::pow(double{M}, 1.05) * 0.0312 + 0.5959 - std::pow(double{M}, 4.0) * 0.184 +
                        std::pow(double{M}, 1.25) * 0.0029 * ALF1))
       return kCalcArithmetic;
     // 13. With both corrections.
-    if (!put(ALF3, double{ISX[39]} * ISX[44] * ALF2)) return kCalcArithmetic;
+    if (!put(ALF3, double{R[39]} * R[44] * ALF2)) return kCalcArithmetic;
     // 14. Expansion factor: 1 for a liquid; for gas and steam the absolute pressure is taken
     // from kgf/cm2 to N/m2 (1 kgf/cm2 = 98066.5 N/m2) to meet the pressure drop.
     if (VER == 2) {
-      ISX[32] = 1;
-    } else if (!put(ISX[32],
-                    1 - (0.41 + 0.35 * sq(M)) * ISX[35] / (double{ISX[15]} * ISX[24] * 98066.5))) {
+      R[32] = 1;
+    } else if (!put(R[32],
+                    1 - (0.41 + 0.35 * sq(M)) * R[35] / (double{R[15]} * R[24] * 98066.5))) {
       return kCalcArithmetic;
     }
     // 15.
     if (!put(D, 1 - sq(M))) return kCalcArithmetic;
     if (!(D > 0)) return kCalcAreaRootNegative;
     // 16. Flow coefficient alpha.
-    if (!put(ISX[45], ALF3 / std::sqrt(double{D}))) return kCalcArithmetic;
+    if (!put(R[45], ALF3 / std::sqrt(double{D}))) return kCalcArithmetic;
     // 17.
-    if (!put(ISX[46], double{M} * ISX[45])) return kCalcArithmetic;
+    if (!put(R[46], double{M} * R[45])) return kCalcArithmetic;
     // 18. Demanded product m*alpha.
-    if (!put(ISX[36], ISX[27] / std::sqrt(double{ISX[35]}))) return kCalcArithmetic;
+    if (!put(R[36], R[27] / std::sqrt(double{R[35]}))) return kCalcArithmetic;
     // 19.
-    if (ISX[36] == 0) return kCalcDemandZero;
+    if (R[36] == 0) return kCalcDemandZero;
     // 20. Deviation, per cent.
-    if (!put(ISX[47], (double{ISX[46]} / ISX[36] - 1) * 100)) return kCalcArithmetic;
+    if (!put(R[47], (double{R[46]} / R[36] - 1) * 100)) return kCalcArithmetic;
     // 21.
-    if (!put(ISX[49], ISX[45])) return kCalcArithmetic;
+    if (!put(R[49], R[45])) return kCalcArithmetic;
     if (observer) observer(pass, context);
     // 22. Converged: the values after the loop use this pass's M and alpha.
-    if (std::fabs(ISX[47]) < 1.2) break;
+    if (std::fabs(R[47]) < 1.2) break;
     // 23. Next approximation.
-    if (!put(ISX[28], double{ISX[36]} / ISX[49])) return kCalcArithmetic;
+    if (!put(R[28], double{R[36]} / R[49])) return kCalcArithmetic;
     if (M >= 1) return kCalcAreaTooLarge;
   }
 
   // --- Bore, check flow and error estimates ---
-  if (!put(ISX[48], M)) return kCalcArithmetic;
-  if (!put(ISX[50], std::sqrt(double{M}) * ISX[25] / ISX[14])) return kCalcArithmetic;
-  if (!put(ISX[51], double{ISX[50]} * 0.06 / 100)) return kCalcArithmetic;
+  if (!put(R[48], M)) return kCalcArithmetic;
+  if (!put(R[50], std::sqrt(double{M}) * R[25] / R[14])) return kCalcArithmetic;
+  if (!put(R[51], double{R[50]} * 0.06 / 100)) return kCalcArithmetic;
   // Check flow QM in m3/h: bore in mm brought back to working size, pressure drop in kgf/m2.
-  if (!put(ISX[53], 0.01252 * ISX[49] * sq(ISX[14]) * sq(ISX[50]) *
-                        std::sqrt(ISX[35] / (9.80665 * ISX[12]))))
+  if (!put(R[53], 0.01252 * R[49] * sq(R[14]) * sq(R[50]) *
+                        std::sqrt(R[35] / (9.80665 * R[12]))))
     return kCalcArithmetic;
-  if (!put(ISX[54], double{ISX[53]} / ISX[3] - 1)) return kCalcArithmetic;
+  if (!put(R[54], double{R[53]} / R[3] - 1)) return kCalcArithmetic;
   A = 0.015f;
   B = 0.15f;
   C = 0.3f;
-  if (!put(ISX[57], (sq(M) / ISX[49] + 1) * (double{A} * 2))) return kCalcArithmetic;
-  if (!put(ISX[58], sq(M) * (double{B} * 2) / ISX[49])) return kCalcArithmetic;
-  if (!put(ISX[59], std::sqrt(sq(ISX[57]) + double{C} * C + sq(ISX[58])))) return kCalcArithmetic;
+  if (!put(R[57], (sq(M) / R[49] + 1) * (double{A} * 2))) return kCalcArithmetic;
+  if (!put(R[58], sq(M) * (double{B} * 2) / R[49])) return kCalcArithmetic;
+  if (!put(R[59], std::sqrt(sq(R[57]) + double{C} * C + sq(R[58])))) return kCalcArithmetic;
   // K(Re) and its coefficients; numerator and 1 - M^2 are not rounded before the division.
-  if (!put(ISX[61],
+  if (!put(R[61],
            (std::pow(double{M}, 1.05) * 0.0312 + 0.5959 - std::pow(double{M}, 4.0) * 0.184) /
                std::sqrt(1 - sq(M))))
     return kCalcArithmetic;
-  if (!put(ISX[62], std::pow(double{M}, 1.25) * 0.70029 / std::sqrt(1 - sq(M))))
+  if (!put(R[62], std::pow(double{M}, 1.25) * 0.70029 / std::sqrt(1 - sq(M))))
     return kCalcArithmetic;
-  if (!put(ISX[63], (double{ISX[62]} * ALF1 + ISX[61]) / (double{ISX[61]} + ISX[62])))
+  if (!put(R[63], (double{R[62]} * ALF1 + R[61]) / (double{R[61]} + R[62])))
     return kCalcArithmetic;
-  ISX[65] = ISX[50];
+  R[65] = R[50];
   return VER;
 }
 
+short compute_sizing(short VER, PassObserver observer, void* context) {
+  return compute_sizing(ISX, VER, observer, context);
+}
+
+Sizing size_record(Record& R, short VER) {
+  int passes = 0;
+  const short code = compute_sizing(
+      R, VER, [](int pass, void* counter) { *static_cast<int*>(counter) = pass; }, &passes);
+  return {code, passes};
+}
+
 short CALC(short VER) {
-  const short result = compute_sizing(VER);
+  const short result = compute_sizing(ISX, VER);
   if (result != VER) return result;
-  return write_report() ? VER : kCalcReportFailed;
+  return write_report(ISX) ? VER : kCalcReportFailed;
 }

@@ -1,6 +1,10 @@
 // The sizing calculation of the orifice plate and its report.
 #pragma once
 
+#include <string>
+
+#include "record/record.h"
+
 // Result codes besides success (which returns VER itself).
 inline constexpr short kCalcReynoldsTooLow = -2;    // Reynolds minimum not above the admissible one
 inline constexpr short kCalcAreaRootNegative = -3;  // 1 - M^2 not above zero
@@ -22,10 +26,24 @@ short CALC(short VER);
 // Reynolds term, fixed by the pipe and the flow, stay those of the first pass.
 using PassObserver = void (*)(int pass, void* context);
 
-// CALC without the report: the preparation, the iteration and the values after it, stored in
-// ISX. Returns VER on success or one of the codes -2 ... -7.
+// CALC without the report, on the record R: the preparation, the iteration and the values after
+// it, stored in R. Returns VER on success or one of the codes -2 ... -7. It touches nothing but
+// R, so records may be sized at once on several threads.
+short compute_sizing(Record& R, short VER, PassObserver observer = nullptr,
+                     void* context = nullptr);
+// The same on ISX.
 short compute_sizing(short VER, PassObserver observer = nullptr, void* context = nullptr);
 
-// Writes ISX under its labels as "vema.dat" in the current folder, replacing any file of that
+// The outcome of sizing one record: compute_sizing's code and the number of passes made.
+struct Sizing {
+  short code;
+  int passes;
+};
+Sizing size_record(Record& R, short VER);
+
+// The report of record R: every slot under its label, 66 lines in CP866 with CR LF ends.
+std::string report_text(const Record& R);
+
+// Writes the report of R as "vema.dat" in the current folder, replacing any file of that
 // name. Returns false when the file could not be created, written whole or closed.
-bool write_report();
+bool write_report(const Record& R);

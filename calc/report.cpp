@@ -2,9 +2,10 @@
 // fixed columns of the original printer listing and CR LF line ends.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "calc/CALC.h"
-#include "shell/record.h"
+#include "record/record.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int kLineMax = 74;
 
 }  // namespace
 
-bool write_report() {
+std::string report_text(const Record& R) {
   char text[kRecordSlots * kLineMax + 1];
   int used = 0;
   const int size = static_cast<int>(sizeof text);
@@ -29,7 +30,7 @@ bool write_report() {
     int n;
     if (LET[I] != '1') {
       n = std::snprintf(at, room, "      %-56s      \r\n", PRP[I]);
-    } else if (const double value = ISX[I]; std::isnan(value) || std::isinf(value)) {
+    } else if (const double value = R[I]; std::isnan(value) || std::isinf(value)) {
       // The C library of the original prints these as a sign and capital letters.
       const char* word = std::isnan(value) ? (std::signbit(value) ? "-NAN" : "+NAN")
                                            : (std::signbit(value) ? "-INF" : "+INF");
@@ -37,14 +38,21 @@ bool write_report() {
     } else {
       n = std::snprintf(at, room, "      %-50s    %-12g\r\n", PRP[I], value);
     }
-    if (n < 0 || n >= room) return false;  // cannot happen with the widths above
+    if (n < 0 || n >= room) return {};  // cannot happen with the widths above
     used += n;
   }
+  return std::string(text, static_cast<std::size_t>(used));
+}
+
+bool write_report(const Record& R) {
+  const std::string text = report_text(R);
+  if (text.empty()) return false;
+  const int used = static_cast<int>(text.size());
 
   // Binary mode: the CR LF are in the text already and no other byte may change.
   std::FILE* F = std::fopen("vema.dat", "wb");
   if (!F) return false;
-  const bool written = std::fwrite(text, 1, used, F) == static_cast<std::size_t>(used);
+  const bool written = std::fwrite(text.data(), 1, text.size(), F) == static_cast<std::size_t>(used);
   const bool closed = std::fclose(F) == 0;  // the close writes out what is still buffered
   return written && closed;
 }

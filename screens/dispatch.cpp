@@ -2,9 +2,9 @@
 // on the last field it checks them all and runs the sizing calculation.
 #include "calc/CALC.h"
 #include "screens/screens.h"
-#include "shell/record.h"
+#include "record/record.h"
 #include "win/WIN.h"
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The error box of the form, and the messages of the calculation's failure codes.
 #include "screens/screens.h"
 #include "win/WIN.h"
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 // Entry -code - 1 of a failure code of CALC: its message and the form field that the user
 // should change. Every message begins with a blank and is read in a box of 46 cells, so the

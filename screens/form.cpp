@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "screens/screens.h"
-#include "shell/record.h"
+#include "record/record.h"
 #include "win/WIN.h"
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "screens/screens.h"
 #include "win/WIN.h"
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 namespace {
 

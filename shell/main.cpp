@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/medium_files.h"
+#include "record/medium_files.h"
 #include "shell/shell.h"
-#include "win/terminal.h"
+#include "con/terminal.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "screens/screens.h"
-#include "shell/record.h"
+#include "record/record.h"
 #include "shell/shell.h"
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "win/console.h"
+#include "con/console.h"
 
 extern char** environ;
 

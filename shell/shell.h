@@ -3,7 +3,7 @@
 // shows its report.
 #pragma once
 
-#include "shell/medium_files.h"
+#include "record/medium_files.h"
 
 // The viewer's command prefix: its program name and one blank. The command line is this
 // followed by " vema.dat" in 80 bytes, so the prefix may hold at most 70 characters.

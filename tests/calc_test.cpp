@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/record.h"
+#include "record/record.h"
 #include "tests/liquid_example.h"
 
 namespace {

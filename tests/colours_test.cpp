@@ -1,5 +1,5 @@
 // DOS attributes -> terminal colours on 16-colour, 8-colour and monochrome terminals.
-#include "win/colours.h"
+#include "con/colours.h"
 
 #include <gtest/gtest.h>
 

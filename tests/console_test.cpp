@@ -1,13 +1,13 @@
 // The console's cell model and the CP866 texts, on the memory backend.
-#include "win/console.h"
+#include "con/console.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstring>
 
-#include "win/cp866.h"
-#include "win/memory_console.h"
+#include "record/cp866.h"
+#include "con/memory_console.h"
 
 namespace {
 

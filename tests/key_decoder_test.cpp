@@ -1,5 +1,5 @@
 // Key decoding: the bytes terminals send -> DOS key codes, with the time injected.
-#include "win/key_decoder.h"
+#include "con/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win/console.h"
+#include "con/console.h"
 
 namespace {
 

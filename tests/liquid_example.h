@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shell/record.h"
+#include "record/record.h"
 
 inline void load_liquid_example() {
   std::memcpy(ISX, ISX_INITIAL, sizeof ISX);

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/medium_files.h"
-#include "shell/record.h"
+#include "record/medium_files.h"
+#include "record/record.h"
 #include "shell/shell.h"
 #include "tests/work_folder.h"
-#include "win/console.h"
-#include "win/cp866.h"
-#include "win/memory_console.h"
+#include "con/console.h"
+#include "record/cp866.h"
+#include "con/memory_console.h"
 
 namespace {
 

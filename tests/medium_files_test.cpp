@@ -1,5 +1,5 @@
 // The medium files: first start, found files, short and long files, store and load, failures.
-#include "shell/medium_files.h"
+#include "record/medium_files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/record.h"
+#include "record/record.h"
 #include "tests/work_folder.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "screens/screens.h"
 #include "tests/screen_shots.h"
-#include "win/console.h"
-#include "win/cp866.h"
-#include "win/memory_console.h"
+#include "con/console.h"
+#include "record/cp866.h"
+#include "con/memory_console.h"
 #include "win/win_module.h"
 
 namespace {

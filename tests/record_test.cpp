@@ -1,5 +1,5 @@
 // The record's initial values and the label table.
-#include "shell/record.h"
+#include "record/record.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "calc/CALC.h"
-#include "shell/record.h"
+#include "record/record.h"
 #include "tests/liquid_example.h"
 #include "tests/work_folder.h"
 
@@ -116,7 +116,7 @@ TEST_F(Report, NumberFormats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
     ISX[1] = c.value;
-    ASSERT_TRUE(write_report());
+    ASSERT_TRUE(write_report(ISX));
     const std::vector<std::string> lines = report_lines(read_bytes("vema.dat"));
     ASSERT_EQ(lines.size(), 66u);
     ASSERT_EQ(lines[1].size(), 72u);
@@ -167,7 +167,7 @@ TEST_F(Report, ReportThatCannotBeWrittenFailsTheCalculation) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   fs::create_symlink("/dev/full", "vema.dat");
   EXPECT_EQ(CALC(kLiquid), kCalcReportFailed);
-  EXPECT_FALSE(write_report());
+  EXPECT_FALSE(write_report(ISX));
 }
 
 }  // namespace

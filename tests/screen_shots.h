@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "win/console.h"
-#include "win/cp866.h"
-#include "win/memory_console.h"
+#include "con/console.h"
+#include "record/cp866.h"
+#include "con/memory_console.h"
 
 namespace shots {
 

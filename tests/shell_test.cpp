@@ -13,8 +13,8 @@
 #include <string>
 
 #include "tests/work_folder.h"
-#include "win/console.h"
-#include "win/memory_console.h"
+#include "con/console.h"
+#include "con/memory_console.h"
 
 namespace {
 

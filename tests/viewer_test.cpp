@@ -12,8 +12,8 @@
 
 #include "viewer/document.h"
 #include "viewer/pager.h"
-#include "win/cp866.h"
-#include "win/memory_console.h"
+#include "record/cp866.h"
+#include "con/memory_console.h"
 
 namespace {
 

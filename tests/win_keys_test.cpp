@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "win/WIN.h"
-#include "win/console.h"
-#include "win/memory_console.h"
+#include "con/console.h"
+#include "con/memory_console.h"
 #include "win/win_module.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "win/WIN.h"
-#include "win/console.h"
-#include "win/cp866.h"
-#include "win/memory_console.h"
+#include "con/console.h"
+#include "record/cp866.h"
+#include "con/memory_console.h"
 #include "win/win_module.h"
 
 namespace {

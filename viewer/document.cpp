@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 namespace viewer {
 

@@ -7,7 +7,7 @@
 
 #include "viewer/document.h"
 #include "viewer/pager.h"
-#include "win/terminal.h"
+#include "con/terminal.h"
 
 namespace {
 

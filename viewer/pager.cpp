@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "viewer/document.h"
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 namespace viewer {
 namespace {

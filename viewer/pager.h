@@ -6,7 +6,7 @@
 #include <string>
 
 #include "viewer/document.h"
-#include "win/console.h"
+#include "con/console.h"
 
 namespace viewer {
 

@@ -2,7 +2,7 @@
 #include <cstdarg>
 
 #include "win/WIN.h"
-#include "win/console.h"
+#include "con/console.h"
 #include "win/win_module.h"
 
 namespace {

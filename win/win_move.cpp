@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "win/WIN.h"
-#include "win/console.h"
+#include "con/console.h"
 #include "win/win_module.h"
 
 namespace win_module {

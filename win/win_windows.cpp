@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "win/WIN.h"
-#include "win/console.h"
+#include "con/console.h"
 #include "win/win_module.h"
 
 int WIN_FLY_STYLE = 0;

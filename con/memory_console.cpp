@@ -1,7 +1,7 @@
 // The memory backend of the console, for tests.
-#include "win/memory_console.h"
+#include "con/memory_console.h"
 
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 namespace con {
 

@@ -6,13 +6,13 @@
 //
 // Key codes that leave a screen (Enter, Esc, the arrows, F1, Ctrl+arrows) must come only from
 // those keys: Alt with a letter, or a report the terminal sends unasked, is never typed as one.
-#include "win/key_decoder.h"
+#include "con/key_decoder.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "win/console.h"
-#include "win/cp866.h"
+#include "con/console.h"
+#include "record/cp866.h"
 
 namespace con {
 namespace {

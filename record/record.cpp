@@ -1,7 +1,7 @@
 // The parameter record ISX and the label of each of its slots.
-#include "shell/record.h"
+#include "record/record.h"
 
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 // Slot 5 starts at 20 degrees; 11 and 12 hold the viscosity and density of water
 // (0.0001015 is bits 0x38D4DC66; 998.8999 is bits 0x4479B998, two units in the last place below

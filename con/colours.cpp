@@ -1,6 +1,6 @@
 // DOS attributes -> terminal colours. Bit 7 (blink) is shown as blink, as a DOS screen does by
 // default; the program itself never sets it.
-#include "win/colours.h"
+#include "con/colours.h"
 
 namespace con {
 namespace {

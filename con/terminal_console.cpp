@@ -32,11 +32,11 @@
 #include <string_view>
 #include <vector>
 
-#include "win/colours.h"
-#include "win/console.h"
-#include "win/cp866.h"
-#include "win/key_decoder.h"
-#include "win/terminal.h"
+#include "con/colours.h"
+#include "con/console.h"
+#include "record/cp866.h"
+#include "con/key_decoder.h"
+#include "con/terminal.h"
 
 namespace con {
 namespace {

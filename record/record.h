@@ -4,6 +4,9 @@
 inline constexpr int kRecordSlots = 66;
 inline constexpr int kRecordBytes = kRecordSlots * 4;  // 264, the medium file's size
 
+// A record of the calculation: one value per slot.
+using Record = float[kRecordSlots];
+
 // The record: inputs, derived values, results and heading slots, by index.
 extern float ISX[kRecordSlots];
 // The record as it stands at program start.

@@ -1,7 +1,7 @@
 // The console's cell model: output window, cursor, attribute and the colour text buffer.
 // Behaves like the DOS console library: writes wrap at the window's right edge and scroll the
 // window at its bottom; '\n' is a line feed only, '\r' a carriage return.
-#include "win/console.h"
+#include "con/console.h"
 
 #include <cstdarg>
 #include <cstdio>

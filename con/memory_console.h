@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "win/console.h"
+#include "con/console.h"
 
 namespace con {
 

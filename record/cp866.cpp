@@ -1,5 +1,5 @@
 // Run-time conversions between CP866 and UTF-8 (keyboard input, the viewer, tests).
-#include "win/cp866.h"
+#include "record/cp866.h"
 
 namespace cp866 {
 

@@ -1,5 +1,5 @@
 // The medium files: open or create them at start-up, load and store the record, close them.
-#include "shell/medium_files.h"
+#include "record/medium_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/record.h"
+#include "record/record.h"
 
 namespace {
 
