@@ -42,10 +42,8 @@ short compute_sizing(Record& R, short VER, PassObserver observer, void* context)
   if (!put(R[27], (std::sqrt(double{R[12]}) * R[3]) / (sq(R[25]) * 0.0040076)))
     return kCalcArithmetic;
   R[28] = 0.2f;
-  if (!put(R[29], double{R[3]} * 0.361 * R[12] / (double{R[25]} * R[11])))
-    return kCalcArithmetic;
-  if (!put(R[30], double{R[2]} * 0.361 * R[12] / (double{R[25]} * R[11])))
-    return kCalcArithmetic;
+  if (!put(R[29], double{R[3]} * 0.361 * R[12] / (double{R[25]} * R[11]))) return kCalcArithmetic;
+  if (!put(R[30], double{R[2]} * 0.361 * R[12] / (double{R[25]} * R[11]))) return kCalcArithmetic;
 
   // --- The passes ---
   for (int pass = 1;; ++pass) {
@@ -109,8 +107,7 @@ short compute_sizing(Record& R, short VER, PassObserver observer, void* context)
     // from kgf/cm2 to N/m2 (1 kgf/cm2 = 98066.5 N/m2) to meet the pressure drop.
     if (VER == 2) {
       R[32] = 1;
-    } else if (!put(R[32],
-                    1 - (0.41 + 0.35 * sq(M)) * R[35] / (double{R[15]} * R[24] * 98066.5))) {
+    } else if (!put(R[32], 1 - (0.41 + 0.35 * sq(M)) * R[35] / (double{R[15]} * R[24] * 98066.5))) {
       return kCalcArithmetic;
     }
     // 15.
@@ -141,8 +138,7 @@ short compute_sizing(Record& R, short VER, PassObserver observer, void* context)
   if (!put(R[50], std::sqrt(double{M}) * R[25] / R[14])) return kCalcArithmetic;
   if (!put(R[51], double{R[50]} * 0.06 / 100)) return kCalcArithmetic;
   // Check flow QM in m3/h: bore in mm brought back to working size, pressure drop in kgf/m2.
-  if (!put(R[53], 0.01252 * R[49] * sq(R[14]) * sq(R[50]) *
-                        std::sqrt(R[35] / (9.80665 * R[12]))))
+  if (!put(R[53], 0.01252 * R[49] * sq(R[14]) * sq(R[50]) * std::sqrt(R[35] / (9.80665 * R[12]))))
     return kCalcArithmetic;
   if (!put(R[54], double{R[53]} / R[3] - 1)) return kCalcArithmetic;
   A = 0.015f;
@@ -152,14 +148,12 @@ short compute_sizing(Record& R, short VER, PassObserver observer, void* context)
   if (!put(R[58], sq(M) * (double{B} * 2) / R[49])) return kCalcArithmetic;
   if (!put(R[59], std::sqrt(sq(R[57]) + double{C} * C + sq(R[58])))) return kCalcArithmetic;
   // K(Re) and its coefficients; numerator and 1 - M^2 are not rounded before the division.
-  if (!put(R[61],
-           (std::pow(double{M}, 1.05) * 0.0312 + 0.5959 - std::pow(double{M}, 4.0) * 0.184) /
-               std::sqrt(1 - sq(M))))
+  if (!put(R[61], (std::pow(double{M}, 1.05) * 0.0312 + 0.5959 - std::pow(double{M}, 4.0) * 0.184) /
+                      std::sqrt(1 - sq(M))))
     return kCalcArithmetic;
   if (!put(R[62], std::pow(double{M}, 1.25) * 0.70029 / std::sqrt(1 - sq(M))))
     return kCalcArithmetic;
-  if (!put(R[63], (double{R[62]} * ALF1 + R[61]) / (double{R[61]} + R[62])))
-    return kCalcArithmetic;
+  if (!put(R[63], (double{R[62]} * ALF1 + R[61]) / (double{R[61]} + R[62]))) return kCalcArithmetic;
   R[65] = R[50];
   return VER;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calc/CALC.h"
+#include "record/number_text.h"
 #include "record/record.h"
 
 namespace {
@@ -30,13 +31,12 @@ std::string report_text(const Record& R) {
     int n;
     if (LET[I] != '1') {
       n = std::snprintf(at, room, "      %-56s      \r\n", PRP[I]);
-    } else if (const double value = R[I]; std::isnan(value) || std::isinf(value)) {
-      // The C library of the original prints these as a sign and capital letters.
-      const char* word = std::isnan(value) ? (std::signbit(value) ? "-NAN" : "+NAN")
-                                           : (std::signbit(value) ? "-INF" : "+INF");
-      n = std::snprintf(at, room, "      %-50s    %-12s\r\n", PRP[I], word);
     } else {
-      n = std::snprintf(at, room, "      %-50s    %-12g\r\n", PRP[I], value);
+      // "%-12g", with NaN and infinities as a sign and capital letters, as the C library of
+      // the original printed them.
+      char value[16];
+      format_number(R[I], value);
+      n = std::snprintf(at, room, "      %-50s    %s\r\n", PRP[I], value);
     }
     if (n < 0 || n >= room) return {};  // cannot happen with the widths above
     used += n;
@@ -52,7 +52,8 @@ bool write_report(const Record& R) {
   // Binary mode: the CR LF are in the text already and no other byte may change.
   std::FILE* F = std::fopen("vema.dat", "wb");
   if (!F) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), F) == static_cast<std::size_t>(used);
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), F) == static_cast<std::size_t>(used);
   const bool closed = std::fclose(F) == 0;  // the close writes out what is still buffered
   return written && closed;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-inline constexpr int kMedia = 3;
+#include "record/record.h"
 
 // The file of each medium, in medium-index order: gas, steam, liquid.
 inline constexpr const char* FILES[kMedia] = {"gas.dat", "vapor.dat", "water.dat"};

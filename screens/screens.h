@@ -1,6 +1,8 @@
 // The dialog screens: the medium menu, the parameter form and the error box.
 #pragma once
 
+#include "record/number_text.h"
+
 // A place on a screen: where a text stands, how wide it is, which place each arrow key leads
 // to, and its kind (1 input field, 2 menu entry shown with the bar, 3 help line never current).
 // An arrow entry equal to the place's own index leaves the cursor where it is.
@@ -56,15 +58,3 @@ bool dispatch_enter(short VER, const PCB* DIAFRP, short* POS);
 // doing nothing, for any other code.
 struct TWCB;
 bool move_window_by_key(TWCB* W, int code);
-
-// Reading a field back as the DOS runtime's "%g" did: optional blanks, then a decimal number
-// (sign, digits, point, exponent), the longest such prefix. Stores it into *value and returns
-// true; a text that does not begin with a decimal number (letters, "nan", "inf", "0x10") or
-// whose value lies beyond the single-precision range leaves *value unchanged and returns false.
-// A value too small for single precision is stored as a zero of its sign.
-bool read_number(const char* text, float* value);
-
-// A field's text: the value as "%-12g" prints it (locale-independent), except that a NaN or an
-// infinity shows as "+NAN", "-NAN", "+INF" or "-INF", padded to 12 like the report shows them.
-// `out` receives at least 13 bytes.
-void format_number(float value, char* out);

@@ -1,12 +1,13 @@
-// The numbers in the form's fields: a value shown as "%-12g" shows it, and the edited text read
-// back as the DOS runtime's "%g" read it. Both work in the "C" notation whatever the locale, so
-// a point is the decimal separator on every machine.
+// The number's text forms: a value shown as "%-12g" shows it (the form's fields and the report),
+// a typed text read back as the DOS runtime's "%g" read it, and the shortest text that reads back
+// to the same single. They work in the "C" notation whatever the locale.
+#include "record/number_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <system_error>
-
-#include "screens/screens.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ bool read_number(const char* text, float* value) {
       magnitude = 1;
     }
   }
-  if (*p == '.') {
+  // A comma is the decimal separator a Russian-speaking engineer types; it reads as the point.
+  const char* point = nullptr;
+  if (*p == '.' || *p == ',') {
+    point = p;
     ++p;
     for (; is_digit(*p); ++p, ++mantissa_digits) {
       if (!nonzero) {
@@ -73,13 +77,17 @@ bool read_number(const char* text, float* value) {
   }
 
   float result = 0.0f;
-  const auto [end, ec] = std::from_chars(digits, p, result, std::chars_format::general);
+  std::string number(digits, p);
+  if (point) number[static_cast<std::size_t>(point - digits)] = '.';
+  const char* first = number.data();
+  const char* last = first + number.size();
+  const auto [end, ec] = std::from_chars(first, last, result, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // Beyond single precision: too large is no value at all (it would store an infinity), too
     // small rounds to zero.
     if (nonzero && magnitude > 0) return false;
     result = 0.0f;
-  } else if (ec != std::errc() || end != p) {
+  } else if (ec != std::errc() || end != last) {
     return false;
   }
   *value = negative ? -result : result;
@@ -102,4 +110,12 @@ void format_number(float value, char* out) {
   std::memcpy(out, text, length);
   for (; length < 12; ++length) out[length] = ' ';
   out[length] = '\0';
+}
+
+std::string shortest_text(float value) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return std::signbit(value) ? "-inf" : "inf";
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
 }

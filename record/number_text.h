@@ -1,0 +1,20 @@
+// The number's text forms: how a value of the record is shown, how a typed text is read back,
+// and the shortest text of a single for programs that read it back.
+#pragma once
+
+#include <string>
+
+// Reading a typed text as the DOS runtime's "%g" did: optional blanks, then a decimal number
+// (sign, digits, point or comma, exponent), the longest such prefix. Stores it into *value and
+// returns true; a text that does not begin with a decimal number (letters, "nan", "inf", "0x10")
+// or whose value lies beyond the single-precision range leaves *value unchanged and returns
+// false. A value too small for single precision is stored as a zero of its sign.
+bool read_number(const char* text, float* value);
+
+// The value as "%-12g" prints it (locale-independent), except that a NaN or an infinity shows
+// as "+NAN", "-NAN", "+INF" or "-INF", padded to 12 as well. `out` receives at least 13 bytes.
+void format_number(float value, char* out);
+
+// The shortest decimal text that reads back to the same single ("0.1", "998.8999", "1e+06"),
+// for programs and spreadsheets; NaN and infinities as "nan", "-nan", "inf", "-inf".
+std::string shortest_text(float value);
