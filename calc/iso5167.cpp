@@ -10,17 +10,17 @@ namespace iso5167 {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kInch = 0.0254;             // m; the flange tappings sit one inch from the plate
-constexpr double kSmallPipe = 0.07112;       // m, 2.8 in: below it the edge-radius term applies
-constexpr double kTolerance = 1e-12;         // relative change that ends an iteration
+constexpr double kInch = 0.0254;        // m; the flange tappings sit one inch from the plate
+constexpr double kSmallPipe = 0.07112;  // m, 2.8 in: below it the edge-radius term applies
+constexpr double kTolerance = 1e-12;    // relative change that ends an iteration
 constexpr int kMaxPasses = 100;
 constexpr double kPascalPerKgfCm2 = 98066.5;  // 1 kgf/cm² = 9.80665 N over 1e-4 m²
 constexpr double kPascalSecondPerKgfSM2 = 9.80665;
 
 // The tapping terms depend on the pipe alone, so a solution computes them once.
 struct TappingTerms {
-  double L2;         // L'2, downstream spacing over D
-  double upstream;   // 0.043 + 0.080 e^(-10 L1) - 0.123 e^(-7 L1)
+  double L2;          // L'2, downstream spacing over D
+  double upstream;    // 0.043 + 0.080 e^(-10 L1) - 0.123 e^(-7 L1)
   double small_pipe;  // 0.011 (2.8 - D/25.4 mm) below 71.12 mm, else 0
 
   TappingTerms(double D, Tapping tapping) {
@@ -199,9 +199,8 @@ unsigned check_limits(Tapping tapping, double D, double d, double Re_D, double p
   if (beta > 0.75) mask |= kBetaAbove0_75;
   // Flange tappings lie a fixed inch from the plate, so in a large pipe they need a higher
   // Reynolds number; corner and D and D/2 tappings need more only for the larger plates.
-  const double least = tapping == Tapping::flange
-                           ? std::fmax(5000, 170 * beta * beta * (D * 1000))
-                           : (beta <= 0.56 ? 5000 : 16000 * beta * beta);
+  const double least = tapping == Tapping::flange ? std::fmax(5000, 170 * beta * beta * (D * 1000))
+                                                  : (beta <= 0.56 ? 5000 : 16000 * beta * beta);
   if (!(Re_D >= least)) mask |= kReynoldsTooLow;
   if (!(pressure_ratio >= 0.75)) mask |= kPressureRatioBelow0_75;
   if (!(1e4 * roughness / D <= roughness_limit(beta))) mask |= kRoughnessTooHigh;
@@ -267,8 +266,8 @@ Result size(const Inputs& in) {
     return invariant / Ce;
   };
   // The first estimate takes C at its value for a large plate and a high Reynolds number.
-  const Root root = fixed_point(invariant / 0.6060, std::numeric_limits<double>::infinity(), step,
-                                why);
+  const Root root =
+      fixed_point(invariant / 0.6060, std::numeric_limits<double>::infinity(), step, why);
   r.passes = root.passes;
   if (root.failure) return failure(r, root.failure);
   r.beta = beta_of(root.x);

@@ -20,14 +20,14 @@ enum class ViscosityUnit {
 
 // One point to size or to solve, in SI units at working conditions.
 struct Inputs {
-  double D = 0;       // pipe internal diameter, m
-  double qm = 0;      // mass flow, kg/s
-  double dp = 0;      // differential pressure, Pa
-  double p1 = 0;      // absolute pressure at the upstream tapping, Pa
-  double kappa = 0;   // isentropic exponent (unused for a liquid)
-  bool liquid = false;  // incompressible: expansibility 1, no pressure-ratio limit
-  double mu = 0;      // dynamic viscosity, Pa·s
-  double rho = 0;     // density at the upstream tapping, kg/m³
+  double D = 0;          // pipe internal diameter, m
+  double qm = 0;         // mass flow, kg/s
+  double dp = 0;         // differential pressure, Pa
+  double p1 = 0;         // absolute pressure at the upstream tapping, Pa
+  double kappa = 0;      // isentropic exponent (unused for a liquid)
+  bool liquid = false;   // incompressible: expansibility 1, no pressure-ratio limit
+  double mu = 0;         // dynamic viscosity, Pa·s
+  double rho = 0;        // density at the upstream tapping, kg/m³
   double roughness = 0;  // pipe absolute roughness Ra, m
   Tapping tapping = Tapping::corner;
   double plate_expansion = 1;  // working bore over the bore at 20 °C
@@ -54,20 +54,20 @@ enum class Status {
 
 struct Result {
   Status status = Status::failed;
-  const char* reason = "";  // for a failure, in words; empty otherwise
-  double beta = 0;          // d / D
-  double d = 0;             // bore at working conditions, m
-  double d20 = 0;           // bore at 20 °C, m: d / plate_expansion
-  double C = 0;             // discharge coefficient
-  double epsilon = 0;       // expansibility factor
-  double Re_D = 0;          // pipe Reynolds number
-  double qm = 0;            // mass flow, kg/s: given, or solved by `solve_flow`
-  double dp = 0;            // differential pressure, Pa: given, or solved by `solve_dp`
+  const char* reason = "";   // for a failure, in words; empty otherwise
+  double beta = 0;           // d / D
+  double d = 0;              // bore at working conditions, m
+  double d20 = 0;            // bore at 20 °C, m: d / plate_expansion
+  double C = 0;              // discharge coefficient
+  double epsilon = 0;        // expansibility factor
+  double Re_D = 0;           // pipe Reynolds number
+  double qm = 0;             // mass flow, kg/s: given, or solved by `solve_flow`
+  double dp = 0;             // differential pressure, Pa: given, or solved by `solve_dp`
   double pressure_loss = 0;  // permanent pressure loss, Pa
-  double u_C = 0;           // relative uncertainty of C, per cent
-  double u_epsilon = 0;     // relative uncertainty of epsilon, per cent
-  unsigned limits = 0;      // Limit bits that the point breaks
-  int passes = 0;           // evaluations of C the solution took
+  double u_C = 0;            // relative uncertainty of C, per cent
+  double u_epsilon = 0;      // relative uncertainty of epsilon, per cent
+  unsigned limits = 0;       // Limit bits that the point breaks
+  int passes = 0;            // steps of the iteration; 1 where the answer is direct
 };
 
 // ---- The equations -------------------------------------------------------------------------
