@@ -49,7 +49,7 @@ inline constexpr unsigned kAllLimits = (1u << 8) - 1;
 enum class Status {
   ok,              // computed, and every limit of use holds
   outside_limits,  // computed, but `limits` names what the point breaks
-  failed,          // nothing computed; `reason` says why
+  failed,          // no answer; `reason` says why
 };
 
 struct Result {
