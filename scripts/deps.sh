@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux locales python3)
+          libbenchmark-dev tmux locales python3 python3-fluids)
 
 missing=()
 for p in "${packages[@]}"; do

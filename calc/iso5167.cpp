@@ -1,0 +1,369 @@
+// The orifice plate by the current international method: the equations, the limits of use, the
+// sizing iteration and its two reverse problems, and the reading of the program's record.
+#include "calc/iso5167.h"
+
+#include <cmath>
+#include <limits>
+
+namespace iso5167 {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kInch = 0.0254;        // m; the flange tappings sit one inch from the plate
+constexpr double kSmallPipe = 0.07112;  // m, 2.8 in: below it the edge-radius term applies
+constexpr double kTolerance = 1e-12;    // relative change that ends an iteration
+constexpr int kMaxPasses = 100;
+constexpr double kPascalPerKgfCm2 = 98066.5;  // 1 kgf/cm² = 9.80665 N over 1e-4 m²
+constexpr double kPascalSecondPerKgfSM2 = 9.80665;
+
+// The tapping terms depend on the pipe alone, so a solution computes them once.
+struct TappingTerms {
+  double L2;          // L'2, downstream spacing over D
+  double upstream;    // 0.043 + 0.080 e^(-10 L1) - 0.123 e^(-7 L1)
+  double small_pipe;  // 0.011 (2.8 - D/25.4 mm) below 71.12 mm, else 0
+
+  TappingTerms(double D, Tapping tapping) {
+    double L1 = 0;
+    L2 = 0;
+    switch (tapping) {
+      case Tapping::corner:
+        break;
+      case Tapping::flange:
+        L1 = L2 = kInch / D;
+        break;
+      case Tapping::d_and_d2:
+        L1 = 1;
+        L2 = 0.47;
+        break;
+    }
+    upstream = 0.043 + 0.080 * std::exp(-10 * L1) - 0.123 * std::exp(-7 * L1);
+    small_pipe = D < kSmallPipe ? 0.011 * (2.8 - D / kInch) : 0;
+  }
+
+  double C(double beta, double Re_D) const {
+    const double b2 = beta * beta, b4 = b2 * b2, b8 = b4 * b4;
+    const double A = std::pow(19000 * beta / Re_D, 0.8);
+    const double M2 = 2 * L2 / (1 - beta);
+    double C = 0.5961 + 0.0261 * b2 - 0.216 * b8 + 0.000521 * std::pow(1e6 * beta / Re_D, 0.7) +
+               (0.0188 + 0.0063 * A) * b2 * beta * std::sqrt(beta) * std::pow(1e6 / Re_D, 0.3) +
+               upstream * (1 - 0.11 * A) * b4 / (1 - b4);
+    if (M2 > 0) C -= 0.031 * (M2 - 0.8 * std::pow(M2, 1.1)) * std::pow(beta, 1.3);
+    return C + small_pipe * (0.75 - beta);
+  }
+};
+
+bool positive(double x) { return std::isfinite(x) && x > 0; }
+
+// Why the point cannot be computed at all, or nullptr. The flow or the drop is checked only
+// where the problem reads it.
+const char* invalid(const Inputs& in, bool reads_qm, bool reads_dp) {
+  if (!positive(in.D)) return "pipe diameter not above zero";
+  if (reads_qm && !positive(in.qm)) return "mass flow not above zero";
+  if (reads_dp && !positive(in.dp)) return "pressure drop not above zero";
+  if (!positive(in.mu)) return "viscosity not above zero";
+  if (!positive(in.rho)) return "density not above zero";
+  if (!(std::isfinite(in.roughness) && in.roughness >= 0)) return "roughness below zero";
+  if (!positive(in.plate_expansion)) return "plate expansion factor not above zero";
+  if (!in.liquid) {
+    if (!positive(in.p1)) return "upstream pressure not above zero";
+    if (!positive(in.kappa)) return "isentropic exponent not above zero";
+    if (reads_dp && in.dp >= in.p1) return "pressure drop not below upstream pressure";
+  }
+  return nullptr;
+}
+
+const char* invalid_bore(double d, double D) {
+  if (!positive(d)) return "bore not above zero";
+  if (d >= D) return "bore not below pipe diameter";
+  return nullptr;
+}
+
+Result failure(Result r, const char* why) {
+  r.status = Status::failed;
+  r.reason = why;
+  return r;
+}
+
+// Finds x = step(x) by the standard's scheme: two plain substitutions, then the secant on
+// step(x) - x, which takes a handful of passes where plain substitution would take a dozen. A
+// secant estimate at or beyond x_max, or not above zero, gives way to the plain substitution.
+// step returns NaN, after setting why, where x cannot be evaluated.
+struct Root {
+  double x;
+  int passes;
+  const char* failure;
+};
+
+template <class Step>
+Root fixed_point(double x, double x_max, Step step, const char*& why) {
+  double gx = step(x);
+  int passes = 1;
+  if (!positive(gx)) return {x, passes, why ? why : "no convergence"};
+  double x_prev = x, r_prev = gx - x;
+  x = gx;
+  while (passes < kMaxPasses) {
+    gx = step(x);
+    ++passes;
+    if (!positive(gx)) return {x, passes, why ? why : "no convergence"};
+    const double r = gx - x;
+    double next = gx;
+    if (r != r_prev) {
+      const double secant = x - r * (x - x_prev) / (r - r_prev);
+      if (positive(secant) && secant < x_max) next = secant;
+    }
+    if (std::abs(next - x) <= kTolerance * next) return {next, passes, nullptr};
+    x_prev = x;
+    r_prev = r;
+    x = next;
+  }
+  return {x, passes, "no convergence"};
+}
+
+double expansibility_of(const Inputs& in, double beta, double dp) {
+  return in.liquid ? 1.0 : expansibility(beta, dp, in.p1, in.kappa);
+}
+
+// Everything after the solution: the loss, the uncertainties and the limits of use.
+Result finish(Result r, const Inputs& in) {
+  r.d20 = r.d / in.plate_expansion;
+  r.pressure_loss = pressure_loss(r.beta, r.C, r.dp);
+  r.u_C = uncertainty_C(r.beta, in.D, r.Re_D);
+  r.u_epsilon = uncertainty_epsilon(r.dp, in.p1, in.kappa, in.liquid);
+  const double ratio = in.liquid ? 1.0 : (in.p1 - r.dp) / in.p1;
+  r.limits = check_limits(in.tapping, in.D, r.d, r.Re_D, ratio, in.roughness);
+  r.status = r.limits ? Status::outside_limits : Status::ok;
+  r.reason = "";
+  return r;
+}
+
+}  // namespace
+
+// ---- The equations -------------------------------------------------------------------------
+
+double reynolds_number(double qm, double D, double mu) { return 4 * qm / (kPi * mu * D); }
+
+double discharge_coefficient(double D, double beta, double Re_D, Tapping tapping) {
+  return TappingTerms(D, tapping).C(beta, Re_D);
+}
+
+double expansibility(double beta, double dp, double p1, double kappa) {
+  const double b4 = beta * beta * beta * beta;
+  return 1 - (0.351 + 0.256 * b4 + 0.93 * b4 * b4) * (1 - std::pow((p1 - dp) / p1, 1 / kappa));
+}
+
+double pressure_loss(double beta, double C, double dp) {
+  const double b2 = beta * beta;
+  const double root = std::sqrt(1 - b2 * b2 * (1 - C * C));
+  return (root - C * b2) / (root + C * b2) * dp;
+}
+
+double uncertainty_C(double beta, double D, double Re_D) {
+  double u = beta < 0.2 ? 0.7 - beta : beta <= 0.6 ? 0.5 : 1.667 * beta - 0.5;
+  if (D < kSmallPipe) u += 0.9 * (0.75 - beta) * (2.8 - D / kInch);
+  if (beta > 0.5 && Re_D < 10000) u += 0.2;
+  return u;
+}
+
+double uncertainty_epsilon(double dp, double p1, double kappa, bool liquid) {
+  return liquid ? 0.0 : 3.5 * dp / (kappa * p1);
+}
+
+double roughness_limit(double beta) {
+  // The largest 10^4 Ra/D upstream of the plate, tabulated by beta; between two entries the
+  // limit is read on the straight line joining them.
+  struct Entry {
+    double beta, limit;
+  };
+  static constexpr Entry table[] = {{0.30, 25.0}, {0.32, 18.1}, {0.34, 12.9}, {0.36, 10.0},
+                                    {0.38, 8.3},  {0.40, 7.1},  {0.45, 5.6},  {0.50, 4.9},
+                                    {0.60, 4.2},  {0.75, 4.0}};
+  if (beta <= table[0].beta) return table[0].limit;
+  for (std::size_t i = 1; i < std::size(table); ++i) {
+    if (beta <= table[i].beta) {
+      const Entry &a = table[i - 1], &b = table[i];
+      return a.limit + (b.limit - a.limit) * (beta - a.beta) / (b.beta - a.beta);
+    }
+  }
+  return table[std::size(table) - 1].limit;
+}
+
+unsigned check_limits(Tapping tapping, double D, double d, double Re_D, double pressure_ratio,
+                      double roughness) {
+  const double beta = d / D;
+  unsigned mask = 0;
+  if (d < 0.0125) mask |= kBoreBelow12_5mm;
+  if (D < 0.050) mask |= kPipeBelow50mm;
+  if (D > 1.000) mask |= kPipeAbove1000mm;
+  if (beta < 0.1) mask |= kBetaBelow0_1;
+  if (beta > 0.75) mask |= kBetaAbove0_75;
+  // Flange tappings lie a fixed inch from the plate, so in a large pipe they need a higher
+  // Reynolds number; corner and D and D/2 tappings need more only for the larger plates.
+  const double least = tapping == Tapping::flange ? std::fmax(5000, 170 * beta * beta * (D * 1000))
+                                                  : (beta <= 0.56 ? 5000 : 16000 * beta * beta);
+  if (!(Re_D >= least)) mask |= kReynoldsTooLow;
+  if (!(pressure_ratio >= 0.75)) mask |= kPressureRatioBelow0_75;
+  if (!(1e4 * roughness / D <= roughness_limit(beta))) mask |= kRoughnessTooHigh;
+  return mask;
+}
+
+const char* limit_name(unsigned bit) {
+  switch (bit) {
+    case kBoreBelow12_5mm:
+      return "bore below 12.5 mm";
+    case kPipeBelow50mm:
+      return "pipe below 50 mm";
+    case kPipeAbove1000mm:
+      return "pipe above 1000 mm";
+    case kBetaBelow0_1:
+      return "beta below 0.1";
+    case kBetaAbove0_75:
+      return "beta above 0.75";
+    case kReynoldsTooLow:
+      return "Reynolds number too low";
+    case kPressureRatioBelow0_75:
+      return "pressure ratio below 0.75";
+    case kRoughnessTooHigh:
+      return "pipe roughness too high";
+    default:
+      return "";
+  }
+}
+
+std::string describe_limits(unsigned mask) {
+  std::string text;
+  for (unsigned bit = 1; bit & kAllLimits; bit <<= 1) {
+    if (!(mask & bit)) continue;
+    if (!text.empty()) text += "; ";
+    text += limit_name(bit);
+  }
+  return text;
+}
+
+// ---- The problems --------------------------------------------------------------------------
+
+Result size(const Inputs& in) {
+  Result r;
+  r.qm = in.qm;
+  r.dp = in.dp;
+  if (const char* why = invalid(in, true, true)) return failure(r, why);
+  const TappingTerms taps(in.D, in.tapping);
+  r.Re_D = reynolds_number(in.qm, in.D, in.mu);
+  // The invariant of the problem: what C eps beta^2 / sqrt(1 - beta^4) must come to. The
+  // iteration runs on X = beta^2 / sqrt(1 - beta^4), which grows with beta at least twice as
+  // fast in relative terms, so X settled to 1e-12 has beta settled to 5e-13.
+  const double invariant = in.qm / (kPi / 4 * in.D * in.D * std::sqrt(2 * in.dp * in.rho));
+  auto beta_of = [](double X) { return std::sqrt(std::sqrt(X * X / (1 + X * X))); };
+  const char* why = nullptr;
+  auto step = [&](double X) {
+    const double beta = beta_of(X);
+    if (!(beta < 1)) {
+      why = "beta reaches 1";
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double Ce = taps.C(beta, r.Re_D) * expansibility_of(in, beta, in.dp);
+    if (!(Ce > 0)) why = "discharge coefficient or expansibility not above zero";
+    return invariant / Ce;
+  };
+  // The first estimate takes C at its value for a large plate and a high Reynolds number.
+  const Root root =
+      fixed_point(invariant / 0.6060, std::numeric_limits<double>::infinity(), step, why);
+  r.passes = root.passes;
+  if (root.failure) return failure(r, root.failure);
+  r.beta = beta_of(root.x);
+  if (!(r.beta < 1)) return failure(r, "beta reaches 1");
+  r.d = r.beta * in.D;
+  r.C = taps.C(r.beta, r.Re_D);
+  r.epsilon = expansibility_of(in, r.beta, in.dp);
+  return finish(r, in);
+}
+
+Result solve_flow(const Inputs& in, double d) {
+  Result r;
+  r.dp = in.dp;
+  r.d = d;
+  if (const char* why = invalid(in, false, true)) return failure(r, why);
+  if (const char* why = invalid_bore(d, in.D)) return failure(r, why);
+  const TappingTerms taps(in.D, in.tapping);
+  r.beta = d / in.D;
+  r.epsilon = expansibility_of(in, r.beta, in.dp);
+  if (!(r.epsilon > 0)) return failure(r, "expansibility not above zero");
+  const double b2 = r.beta * r.beta;
+  // The flow of a plate of C = 1; the Reynolds number it gives, times C, is that of the flow.
+  const double unit_flow =
+      r.epsilon * kPi / 4 * d * d * std::sqrt(2 * in.dp * in.rho) / std::sqrt(1 - b2 * b2);
+  const double unit_reynolds = reynolds_number(unit_flow, in.D, in.mu);
+  const char* why = nullptr;
+  auto step = [&](double C) { return taps.C(r.beta, C * unit_reynolds); };
+  const Root root = fixed_point(0.6060, std::numeric_limits<double>::infinity(), step, why);
+  r.passes = root.passes;
+  if (root.failure) return failure(r, root.failure);
+  r.C = root.x;
+  r.qm = r.C * unit_flow;
+  r.Re_D = reynolds_number(r.qm, in.D, in.mu);
+  return finish(r, in);
+}
+
+Result solve_dp(const Inputs& in, double d) {
+  Result r;
+  r.qm = in.qm;
+  r.d = d;
+  if (const char* why = invalid(in, true, false)) return failure(r, why);
+  if (const char* why = invalid_bore(d, in.D)) return failure(r, why);
+  r.beta = d / in.D;
+  r.Re_D = reynolds_number(in.qm, in.D, in.mu);
+  r.C = discharge_coefficient(in.D, r.beta, r.Re_D, in.tapping);
+  if (!(r.C > 0)) return failure(r, "discharge coefficient not above zero");
+  const double b2 = r.beta * r.beta;
+  // The drop the flow would take without expansion; a gas needs 1/eps^2 times more.
+  const double root_dp =
+      in.qm * std::sqrt(1 - b2 * b2) / (r.C * kPi / 4 * d * d * std::sqrt(2 * in.rho));
+  const double incompressible = root_dp * root_dp;
+  if (in.liquid) {
+    r.dp = incompressible;
+    r.epsilon = 1;
+    r.passes = 1;
+    return finish(r, in);
+  }
+  const char* why = nullptr;
+  auto step = [&](double dp) {
+    if (!(dp < in.p1)) {
+      why = "pressure drop reaches upstream pressure";
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double eps = expansibility(r.beta, dp, in.p1, in.kappa);
+    if (!(eps > 0)) {
+      why = "expansibility not above zero";
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    return incompressible / (eps * eps);
+  };
+  const Root root = fixed_point(incompressible, in.p1, step, why);
+  r.passes = root.passes;
+  if (root.failure) return failure(r, root.failure);
+  if (!(root.x < in.p1)) return failure(r, "pressure drop reaches upstream pressure");
+  r.dp = root.x;
+  r.epsilon = expansibility(r.beta, r.dp, in.p1, in.kappa);
+  return finish(r, in);
+}
+
+// ---- The program's record ------------------------------------------------------------------
+
+Inputs from_record(const float* slots, int medium, ViscosityUnit viscosity, Tapping tapping) {
+  auto slot = [slots](int i) { return static_cast<double>(slots[i]); };
+  Inputs in;
+  in.D = slot(9) * slot(13) / 1000;   // pipe at 20 °C, mm, times its thermal expansion
+  in.qm = slot(3) * slot(12) / 3600;  // the gauge's upper limit, m³/h at working conditions
+  in.dp = slot(4);                    // N/m²
+  in.p1 = (slot(6) + slot(7)) * kPascalPerKgfCm2;  // excess plus barometric
+  in.liquid = medium == 2;
+  in.kappa = in.liquid ? 0.0 : slot(15);
+  in.mu = viscosity == ViscosityUnit::kgf_s_per_m2 ? slot(11) * kPascalSecondPerKgfSM2 : slot(11);
+  in.rho = slot(12);
+  in.roughness = slot(10) / 1000;
+  in.tapping = tapping;
+  in.plate_expansion = slot(14);
+  return in;
+}
+
+}  // namespace iso5167
