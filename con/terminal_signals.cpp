@@ -79,7 +79,9 @@ struct sigaction set_signal_action(int sig, void (*handler)(int), int flags) {
   return old;
 }
 
-void restore_signal_action(int sig, const struct sigaction& old) { ::sigaction(sig, &old, nullptr); }
+void restore_signal_action(int sig, const struct sigaction& old) {
+  ::sigaction(sig, &old, nullptr);
+}
 
 void install_terminal_signal_handlers(UndoList& undo) {
   for (int sig : kTerminatingSignals) {

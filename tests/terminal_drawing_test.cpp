@@ -32,7 +32,9 @@ struct FakeOutput : con::CellOutput {
   void put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) override {
     puts.push_back({x, y, ch, attr});
   }
-  void end_frame(int x, int y, bool whole) override { frames.push_back({x, y, whole, puts.size()}); }
+  void end_frame(int x, int y, bool whole) override {
+    frames.push_back({x, y, whole, puts.size()});
+  }
   void clear() {
     puts.clear();
     frames.clear();
