@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace con {
@@ -45,17 +46,30 @@ class Backend {
   // Hands the terminal to another program, and takes it back.
   virtual void suspend() {}
   virtual void resume() {}
-  // Gives the terminal back for good (the program is about to end).
-  virtual void shutdown() {}
 };
 
 // Installs the backend that getch() reads from; nullptr: none (no screen taken).
 void set_backend(Backend* backend);
 Backend* backend();
 
-// Ends the screen before the program exits on its own (an exhausted heap): the backend gives
-// the terminal back and is uninstalled, so what is printed afterwards reaches the real stdout.
-void end_screen();
+// Thrown where the program cannot go on: the terminal cannot be taken, a terminating signal
+// came, the heap has no room for a window. Nothing below the program's entry ends the program:
+// the entry catches this, gives the terminal back, writes the message with print_ending() and
+// ends with `status`.
+struct ProgramEnd {
+  enum Stream { kStandardOutput, kStandardError };
+  int status;
+  std::string message;  // may be empty: nothing is written
+  Stream stream = kStandardError;
+};
+// Writes the message of `end` to its stream, as it is (no newline added), and flushes it.
+void print_ending(const ProgramEnd& end);
+
+// getch() with no backend installed: nothing could ever answer the wait, so it is a fault of
+// the program (a screen run before the terminal is taken), not a key.
+struct NoKeyboard : std::logic_error {
+  NoKeyboard() : std::logic_error("a key was awaited with no keyboard: no console backend") {}
+};
 
 // Resets the model to the start-up state: blank cells in attribute 0x07, whole-screen window,
 // cursor at (1, 1), attribute 0x07, no pending scan code.
@@ -71,11 +85,15 @@ int current_attr();
 void clrscr();
 void putch(int c);  // the low byte of c
 void cputs(const char* s);
+// Formats into at most 511 characters (the rest is cut off) and writes them as cputs does.
+// Returns the number of characters written, or a negative number when the format failed and
+// nothing was written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Copy a rectangle's cell image (absolute, inclusive coordinates) out of / into the screen.
 void gettext(int left, int top, int right, int bottom, void* buffer);
 void puttext(int left, int top, int right, int bottom, const void* buffer);
-// Waits for a key: 1..255, or 0 and then the scan code at the next call.
+// Waits for a key: 1..255, or 0 and then the scan code at the next call. The scan code owed is
+// returned without a backend; a wait with no backend installed throws NoKeyboard.
 int getch();
 
 // The colour text buffer itself, for single-cell access.

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -129,7 +130,6 @@ class TerminalConsole final : public Backend {
   int read_key(const Screen& screen) override;
   void suspend() override;
   void resume() override;
-  void shutdown() override { release(); }
 
  private:
   void set_key_modes();
@@ -177,9 +177,8 @@ void TerminalConsole::take() {
   if (!curses_) {
     const char* type = std::getenv("TERM");
     undo_.run();
-    std::fprintf(stderr, "%s: the terminal type \"%s\" (TERM) is not known on this system\n",
-                 program_invocation_short_name, type ? type : "");
-    std::exit(1);
+    throw ProgramEnd{1, std::string(program_invocation_short_name) + ": the terminal type \"" +
+                            (type ? type : "") + "\" (TERM) is not known on this system\n"};
   }
   // A terminal without an alternate screen (the Linux console) would keep the last frame under
   // the shell's prompt.
@@ -306,7 +305,8 @@ void TerminalConsole::wait_for_input(int timeout_ms) {
 
 int TerminalConsole::read_key(const Screen& screen) {
   for (;;) {
-    if (const int sig = terminating_signal()) exit_for_signal(sig);
+    // The program ends at its entry, which gives the terminal back.
+    if (const int sig = terminating_signal()) throw ProgramEnd{128 + sig, ""};
     if (size_may_have_changed()) take_new_size();
     if (too_small_) {
       decoder_.clear();  // keys typed at a notice would act on a screen nobody sees
@@ -363,20 +363,39 @@ std::string terminal_unusable() {
   return {};
 }
 
+namespace {
+
+std::terminate_handler g_previous_terminate = nullptr;
+
+// An entry that lets a ProgramEnd pass uncaught (the viewer's does) must still end as it says,
+// with the terminal given back, and not abort: the last resort for such an entry.
+[[noreturn]] void end_uncaught_program_end() {
+  if (const std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const ProgramEnd& end) {
+      release_terminal();
+      print_ending(end);
+      std::exit(end.status);
+    } catch (...) {
+    }
+  }
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
+
+}  // namespace
+
 void take_terminal() {
   static bool registered = false;
   terminal().take();
   if (!registered) {
     registered = true;
     std::atexit(release_terminal);
+    g_previous_terminate = std::set_terminate(end_uncaught_program_end);
   }
 }
 
 void release_terminal() { terminal().release(); }
-
-void exit_for_signal(int sig) {
-  release_terminal();
-  std::exit(128 + sig);
-}
 
 }  // namespace con

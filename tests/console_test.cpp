@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "record/cp866.h"
 #include "con/memory_console.h"
+#include "record/cp866.h"
 
 namespace {
 
@@ -120,6 +120,51 @@ TEST(Console, ExtendedKeysArriveAsZeroThenScanCode) {
   EXPECT_EQ(con::getch(), con::kUp);
   EXPECT_EQ(con::getch(), con::kEsc);
   EXPECT_THROW(con::getch(), con::ScriptExhausted);
+}
+
+TEST(Console, WithoutABackendTheOwedScanCodeComesAndAWaitIsAFault) {
+  {
+    MemoryBackend mem;
+    mem.keys({con::ext(con::kDown)});
+    EXPECT_EQ(con::getch(), 0);
+  }  // the backend is gone with the scan code still owed
+  ASSERT_EQ(con::backend(), nullptr);
+  EXPECT_EQ(con::getch(), con::kDown);
+  // No keyboard can answer now: not an Esc that would quietly leave a screen, but a fault.
+  EXPECT_THROW(con::getch(), con::NoKeyboard);
+}
+
+TEST(Console, CprintfReturnsTheLengthWrittenCutAt511Characters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int written;
+  };
+  const Case cases[] = {
+      {"short", "abc", 3},
+      {"empty", "", 0},
+      {"one under the cut", std::string(511, 'x'), 511},
+      {"longer than the buffer", std::string(600, 'y'), 511},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryBackend mem;
+    EXPECT_EQ(con::cprintf("%s", c.text.c_str()), c.written);
+    // The cells show exactly that many characters from the top left, the rest stays blank.
+    const int x = c.written % con::kColumns + 1, y = c.written / con::kColumns + 1;
+    EXPECT_EQ(con::wherex(), x);
+    EXPECT_EQ(con::wherey(), y);
+    if (c.written > 0) {
+      const int last = c.written - 1;
+      EXPECT_EQ(mem.char_at(last % con::kColumns + 1, last / con::kColumns + 1),
+                static_cast<unsigned char>(c.text[static_cast<std::size_t>(last)]));
+    }
+    EXPECT_EQ(mem.char_at(x, y), ' ');
+  }
+  // A NUL that %c puts inside the text ends what reaches the screen.
+  MemoryBackend mem;
+  EXPECT_EQ(con::cprintf("a%cb", 0), 1);
+  EXPECT_EQ(mem.text_at(1, 1, 2), "a ");
 }
 
 TEST(Console, StandardOutputAppearsAtTheCursorLikeTeletypeOutput) {

@@ -7,14 +7,26 @@
 #include <cstdint>
 
 // The window control block. A record whose X is 0 is a null window.
+//
+// The save area belongs to one record at a time: a record is moved (WIN_INIT returns it),
+// never copied, so no two records free the same area. WIN_CLOSE frees it and leaves P null, so
+// a second WIN_CLOSE, and moving, showing or hiding a closed window, do nothing; a record that
+// goes out of scope unclosed (the program ending on its way out) frees it without drawing.
 struct TWCB {
-  std::int16_t X1, Y1;  // home place: where a fly-in ends
-  std::int16_t X, Y;    // current top-left cell of the body (absolute)
-  std::int16_t L, H;    // body width and height, shadow not counted
-  std::int16_t R, B;    // right column / bottom row of the rectangle with the shadow: X + L, Y + H
-  std::int16_t HD;      // hidden flag, 0 after opening
-  std::int16_t SIZE;    // bytes of the save area: (L + 1) * (H + 1) * 2
-  char* P;              // save area: the cells the window covers, as they were
+  std::int16_t X1 = 0, Y1 = 0;  // home place: where a fly-in ends
+  std::int16_t X = 0, Y = 0;    // current top-left cell of the body (absolute)
+  std::int16_t L = 0, H = 0;    // body width and height, shadow not counted
+  std::int16_t R = 0, B = 0;    // right column / bottom row with the shadow: X + L, Y + H
+  std::int16_t HD = 0;          // hidden flag, 0 after opening
+  std::int16_t SIZE = 0;        // bytes of the save area: (L + 1) * (H + 1) * 2
+  char* P = nullptr;            // save area: the cells the window covers, as they were
+
+  TWCB() = default;
+  TWCB(const TWCB&) = delete;
+  TWCB& operator=(const TWCB&) = delete;
+  TWCB(TWCB&& other) noexcept;
+  TWCB& operator=(TWCB&& other) noexcept;
+  ~TWCB();
 };
 static_assert(sizeof(TWCB::X1) == 2 && sizeof(TWCB::SIZE) == 2, "16-bit fields");
 static_assert(offsetof(TWCB, SIZE) == 9 * 2 && offsetof(TWCB, P) >= 10 * 2, "fields in order");

@@ -2,8 +2,8 @@
 // saved are exchanged with the cells it shows.
 #include <cstring>
 
-#include "win/WIN.h"
 #include "con/console.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 namespace win_module {
@@ -20,6 +20,7 @@ void whole_screen() { con::window(1, 1, con::kColumns, con::kRows); }
 
 // The screen shows the save area and the save area takes what the screen showed.
 void exchange(TWCB* P) {
+  if (P->P == nullptr) return;  // a closed window shows nothing and saved nothing
   whole_screen();
   con::gettext(P->X, P->Y, P->R, P->B, A);
   std::memcpy(B, P->P, static_cast<std::size_t>(P->SIZE));
@@ -30,7 +31,9 @@ void exchange(TWCB* P) {
 }  // namespace
 
 void WIN_MOVE(TWCB* P, int NX, int NY) {
-  if (NX < 1 || NY < 1 || P->L + NX > con::kColumns || P->H + NY > con::kRows || P->X == 0) return;
+  if (NX < 1 || NY < 1 || P->L + NX > con::kColumns || P->H + NY > con::kRows || P->X == 0 ||
+      P->P == nullptr)
+    return;
   whole_screen();
   const std::size_t size = static_cast<std::size_t>(P->SIZE);
   std::memcpy(A, P->P, size);
