@@ -32,7 +32,7 @@ State& st() {
   return s;
 }
 
-std::uint8_t* cell(int x, int y) { return &st().screen.cells[((y - 1) * kColumns + x - 1) * 2]; }
+std::uint8_t* cell(int x, int y) { return &st().screen.cells[cell_offset(x, y)]; }
 
 void fill_row(int y, int left, int right, int attr) {
   for (int x = left; x <= right; ++x) {

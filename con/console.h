@@ -21,11 +21,14 @@ inline constexpr int kBufferSize = kColumns * kRows * 2;  // 4000 bytes
 
 // Plain key codes in use.
 inline constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
-// Scan codes of the extended keys (read as 0, then the scan code).
-inline constexpr int kF1 = 0x3B, kF2 = 0x3C, kF10 = 0x44, kHome = 0x47, kUp = 0x48, kPgUp = 0x49,
-                     kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51,
-                     kIns = 0x52, kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlUp = 0x8D,
-                     kCtrlDown = 0x91;
+// Scan codes of the extended keys (read as 0, then the scan code), as the PC BIOS gives them.
+inline constexpr int kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40,
+                     kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44, kF11 = 0x85, kF12 = 0x86;
+inline constexpr int kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
+                     kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+inline constexpr int kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlUp = 0x8D, kCtrlDown = 0x91,
+                     kCtrlHome = 0x77, kCtrlEnd = 0x75, kCtrlPgUp = 0x84, kCtrlPgDn = 0x76,
+                     kCtrlIns = 0x92, kCtrlDel = 0x93;
 
 // A key as a backend delivers it: 1..255 for a plain key, ext(scan) for an extended one.
 constexpr int ext(int scan) { return 0x100 | scan; }
@@ -98,6 +101,10 @@ int getch();
 
 // The colour text buffer itself, for single-cell access.
 std::uint8_t* text_buffer();
+// Where cell (x, y) (absolute, 1-based) starts in a buffer laid out like the screen: its
+// character, then its attribute.
+constexpr int cell_offset(int x, int y) { return ((y - 1) * kColumns + x - 1) * 2; }
+inline std::uint8_t* cell_at(int x, int y) { return text_buffer() + cell_offset(x, y); }
 const Screen& screen();
 
 // The output window, in absolute coordinates.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "con/console.h"
 #include "screens/screens.h"
 #include "record/record.h"
 #include "win/WIN.h"
@@ -31,13 +32,13 @@ constexpr PCB kFormPlaces[kFormRows] = {
 constexpr std::array<char, 67> help_box_line(unsigned char left, unsigned char right) {
   std::array<char, 67> line{};
   line[0] = static_cast<char>(left);
-  for (int i = 1; i <= 64; ++i) line[i] = static_cast<char>(0xC4);
+  for (int i = 1; i <= 64; ++i) line[i] = static_cast<char>(frame::kHorizontal);
   line[65] = static_cast<char>(right);
   return line;
 }
-constexpr auto kHelpBoxTop = help_box_line(0xDA, 0xBF);
-constexpr auto kHelpBoxBottom = help_box_line(0xC0, 0xD9);
-constexpr const char* kHelpBoxSide = "\xB3";
+constexpr auto kHelpBoxTop = help_box_line(frame::kTopLeft, frame::kTopRight);
+constexpr auto kHelpBoxBottom = help_box_line(frame::kBottomLeft, frame::kBottomRight);
+constexpr char kHelpBoxSide[] = {static_cast<char>(frame::kVertical), '\0'};
 
 constexpr int kLabels = 63;
 
@@ -108,7 +109,7 @@ short DIAFR(short VER) {
   char TIT[80];
 
   TWCB W = WIN_INIT(X, Y, 70, 22, 0x1B);
-  WIN_BORDER(&W, 0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, 0x1A);
+  single_line_frame(&W, 0x1A);
   std::snprintf(TIT, sizeof TIT, u8" И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :%s"_866, S[VER]);
   WIN_TITUL(TIT);
 
@@ -150,8 +151,8 @@ short DIAFR(short VER) {
     const PCB& field = DIAFRP[POS];
     format_number(value, INIT[POS]);
     int PF = 0;
-    WIN_GET(&PF, field.X, field.Y, field.L, 0x1B, INIT[POS], 0x3B, 0x48, 0x50, 0x0D, 0x8D, 0x91,
-            0x73, 0x74, 0);
+    WIN_GET(&PF, field.X, field.Y, field.L, 0x1B, INIT[POS], con::kF1, con::kUp, con::kDown,
+            con::kEnter, con::kCtrlUp, con::kCtrlDown, con::kCtrlLeft, con::kCtrlRight, 0);
 
     // Whatever ended the edit, the text goes into the record first; a text that is not a
     // number leaves the value as it was, and the field shows the value as stored.
@@ -160,17 +161,17 @@ short DIAFR(short VER) {
     WIN_PUT(field.X, field.Y, field.L, 0x1B, INIT[POS]);
 
     switch (PF) {
-      case 0x1B:  // Esc
+      case con::kEsc:
         I = -1;
         done = true;
         break;
-      case 0x48:  // Up
+      case con::kUp:
         POS = DIAFRP[POS].UP;
         break;
-      case 0x50:  // Down
+      case con::kDown:
         POS = DIAFRP[POS].DOWN;
         break;
-      case 0x0D:  // Enter
+      case con::kEnter:
         if (dispatch_enter(VER, DIAFRP, &POS)) {
           I = 0;
           done = true;

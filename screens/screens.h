@@ -53,7 +53,7 @@ inline constexpr int kFormRows = 18;
 // calculation succeeded and the form is to close; otherwise POS is the field to edit next.
 bool dispatch_enter(short VER, const PCB* DIAFRP, short* POS);
 
-// Both screens shift their window one cell per Ctrl+arrow key (0x73, 0x74, 0x8D, 0x91); WIN_MOVE
+// Both screens shift their window one cell per Ctrl+arrow key (con::kCtrlLeft, ...); WIN_MOVE
 // refuses a move past the screen's edge and leaves the window the output window. Returns false,
 // doing nothing, for any other code.
 struct TWCB;

@@ -29,6 +29,35 @@ TEST(Cp866, TableAgreesWithIconvForTheUpperHalf) {
   iconv_close(cd);
 }
 
+TEST(Cp866, DecodeUtf8StepsOverOneCharacterAndSaysWhatWentWrong) {
+  struct Case {
+    const char* name;
+    std::string text;
+    char32_t cp;
+    std::size_t next;  // where the index stands afterwards
+  };
+  const Case cases[] = {
+      {"ASCII", "z!", U'z', 1},
+      {"Cyrillic", "Жx", U'Ж', 2},
+      {"three bytes", "№", U'№', 3},
+      {"four bytes", "😀", U'😀', 4},
+      {"a stray continuation byte", "\x80z", 0xFFFD, 1},
+      {"a lead cut off by ASCII", "\xD0z", 0xFFFD, 1},
+      {"the text ends inside", "\xE2\x84", cp866::kUtf8Incomplete, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t i = 0;
+    EXPECT_EQ(
+        cp866::decode_utf8(
+            std::u8string_view(reinterpret_cast<const char8_t*>(c.text.data()), c.text.size()), i),
+        c.cp);
+    EXPECT_EQ(i, c.next);
+  }
+  // Neither a malformed nor an unfinished sequence has a CP866 byte.
+  EXPECT_EQ(cp866::from_utf8(std::string("a\xD0")), "a?");
+}
+
 TEST(Cp866, LiteralsAndRunTimeConversionAgree) {
   EXPECT_STREQ(u8"Газ"_866, "\x83\xa0\xa7");
   EXPECT_STREQ(u8"┌─┐│└┘"_866, "\xda\xc4\xbf\xb3\xc0\xd9");
@@ -110,6 +139,8 @@ TEST(Console, RectangleCopiesUseAbsoluteCoordinates) {
   EXPECT_EQ(mem.text_at(1, 25, 2), "xy");
   EXPECT_EQ(mem.attr_at(2, 25), 0x4E);
   EXPECT_EQ(con::text_buffer()[(24 * 80 + 1) * 2], 'y');
+  EXPECT_EQ(con::cell_at(2, 25), con::text_buffer() + (24 * 80 + 1) * 2);
+  EXPECT_EQ(con::cell_at(2, 25)[1], 0x4E);
 }
 
 TEST(Console, ExtendedKeysArriveAsZeroThenScanCode) {

@@ -181,8 +181,8 @@ TEST_F(Pick, TheListIsSizedToItsLongestItemOrItsTitle) {
     snap.keys({13});
     int PF = 0;
     ASSERT_EQ(WIN_YESNO(&PF, 10, 5, c.title, "One", "Three", "Fifteen", nullptr), 0);
-    const auto at = [&](int x, int y) { return snap.shown[((y - 1) * 80 + x - 1) * 2]; };
-    const auto attr = [&](int x, int y) { return snap.shown[((y - 1) * 80 + x - 1) * 2 + 1]; };
+    const auto at = [&](int x, int y) { return snap.shown[con::cell_offset(x, y)]; };
+    const auto attr = [&](int x, int y) { return snap.shown[con::cell_offset(x, y) + 1]; };
     const int right = 10 + c.MAXL + 1;  // the right frame column
     EXPECT_EQ(at(10, 5), 0xDA);
     EXPECT_EQ(at(right, 5), 0xBF);

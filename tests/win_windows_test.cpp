@@ -83,7 +83,7 @@ class Windows : public ::testing::Test {
     win_module::allocate_save_area = &counting_malloc;
     for (int y = 1; y <= con::kRows; ++y)
       for (int x = 1; x <= con::kColumns; ++x) {
-        std::uint8_t* c = con::text_buffer() + ((y - 1) * con::kColumns + x - 1) * 2;
+        std::uint8_t* c = con::cell_at(x, y);
         c[0] = pattern_char(x);
         c[1] = pattern_attr(y);
       }

@@ -37,6 +37,14 @@ extern int WIN_FLY_STYLE;
 void WIN_FLY(int STYLE);
 TWCB WIN_INIT(int X, int Y, int L, int H, int C);
 void WIN_BORDER(TWCB* P, int C1, int H1, int C2, int V2, int C3, int H2, int C4, int V1, int TATTR);
+
+// The pieces of the single-line frame, CP866 box drawing: ┌ ─ ┐ │ ┘ └.
+namespace frame {
+inline constexpr unsigned char kTopLeft = 0xDA, kHorizontal = 0xC4, kTopRight = 0xBF,
+                               kVertical = 0xB3, kBottomRight = 0xD9, kBottomLeft = 0xC0;
+}
+// WIN_BORDER with the single-line frame every window of this program has, in attribute TATTR.
+void single_line_frame(TWCB* P, int TATTR);
 void WIN_TITUL(const char* T);
 void WIN_DOFLY(TWCB* P);
 void WIN_CLOSE(TWCB* P);
@@ -47,6 +55,15 @@ void WIN_HIDE(TWCB* P);
 
 // I = -1 reads a key (pushed-back codes first, last pushed first); any other I pushes it.
 int GETCHH(int I);
+
+// One whole key through GETCHH: a plain code, or the scan code read after the 0 that announces
+// an extended key. The screens compare the code without telling the two apart ('H' moves the
+// bar as Up does); `extended` tells them apart where it matters, in the line editor.
+struct WholeKey {
+  int code;
+  bool extended;
+};
+WholeKey read_whole_key();
 // Edits STR in a field of L cells at (X, Y) of the output window; the key codes after STR,
 // ended by 0, end the editing besides Esc. *PF receives the ending code.
 void WIN_GET(int* PF, int X, int Y, int L, int CC, char* STR, ...);

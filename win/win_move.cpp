@@ -47,9 +47,8 @@ void WIN_MOVE(TWCB* P, int NX, int NY) {
   P->B = static_cast<std::int16_t>(P->H + NY);
   // The corners (X, B) and (R, Y) belong to neither body nor shadow: they must keep what lies
   // at the new place, not what the image brought from beside the old one.
-  std::uint8_t* text = con::text_buffer();
-  std::uint8_t* bottom_left = text + ((P->B - 1) * con::kColumns + P->X - 1) * 2;
-  std::uint8_t* top_right = text + ((P->Y - 1) * con::kColumns + P->R - 1) * 2;
+  std::uint8_t* bottom_left = con::cell_at(P->X, P->B);
+  std::uint8_t* top_right = con::cell_at(P->R, P->Y);
   const std::uint8_t C1 = bottom_left[0], A1 = bottom_left[1];
   const std::uint8_t C2 = top_right[0], A2 = top_right[1];
   con::gettext(P->X, P->Y, P->R, P->B, A);

@@ -123,6 +123,12 @@ void WIN_BORDER(TWCB* P, int C1, int H1, int C2, int V2, int C3, int H2, int C4,
   for (int i = H - 1; i >= 2; --i) put(1, i, V1);
 }
 
+void single_line_frame(TWCB* P, int TATTR) {
+  using namespace frame;
+  WIN_BORDER(P, kTopLeft, kHorizontal, kTopRight, kVertical, kBottomRight, kHorizontal, kBottomLeft,
+             kVertical, TATTR);
+}
+
 void WIN_TITUL(const char* T) {
   con::gotoxy(2, 1);
   con::cprintf("[%s]", T);
