@@ -21,7 +21,7 @@ void show_wrong_value(const PCB* DIAFRP, int field) {
 }  // namespace
 
 bool dispatch_enter(short VER, const PCB* DIAFRP, short* POS) {
-  const short last = static_cast<short>(13 - VER);
+  const short last = last_form_field(VER);
 
   if (*POS < last) {
     if (passes(*POS)) {

@@ -42,9 +42,10 @@ constexpr char kHelpBoxSide[] = {static_cast<char>(frame::kVertical), '\0'};
 
 constexpr int kLabels = 63;
 
-// The labels, word by word at their columns, so each row reads as one line with single blanks.
-// The unit of the temperature is written "^С" with a Cyrillic С.
-const MCB kFormLabels[kLabels] = {
+// The labels, word by word at their columns, so each row reads as one line with single blanks:
+// the report's label of the field's slot, checked below. The unit of the temperature is written
+// "^С" with a Cyrillic С.
+constexpr MCB kFormLabels[kLabels] = {
     {5, 2, u8"Наибольший"_866},      {16, 2, u8"измеряемый"_866},
     {27, 2, u8"расход,"_866},        {35, 2, u8"м3/ч"_866},
     {5, 3, u8"Наименьший"_866},      {16, 3, u8"измеряемый"_866},
@@ -79,8 +80,39 @@ const MCB kFormLabels[kLabels] = {
     {4, 21, kHelpBoxBottom.data()},
 };
 
+constexpr int text_length(const char* s) {
+  int n = 0;
+  while (s[n] != '\0') ++n;
+  return n;
+}
+
+// Whether the words of row `y`, each at its column, spell `label` from column 5: the same
+// characters, with the blanks between the words where the label has them.
+constexpr bool row_spells(int y, const char* label) {
+  const int length = text_length(label);
+  int done = 0;  // characters of the label accounted for
+  for (const MCB& word : kFormLabels) {
+    if (word.Y != y) continue;
+    const int at = word.X - 5;
+    if (at < done) return false;
+    for (; done < at; ++done)
+      if (label[done] != ' ') return false;
+    for (int i = 0; word.M[i] != '\0'; ++i, ++done)
+      if (done >= length || label[done] != word.M[i]) return false;
+  }
+  return done == length;
+}
+
+constexpr bool every_field_row_spells_its_label() {
+  for (int k = 0; k < kFormFields; ++k)
+    if (!row_spells(kFormPlaces[k].Y, kInputLabels[kFormFieldSlot[k]])) return false;
+  return true;
+}
+static_assert(every_field_row_spells_its_label(),
+              "a label of the form differs from the report's label of its field");
+
 // The medium's name in the title.
-const char* const kMediumNames[3] = {u8"Газа"_866, u8"Пара"_866, u8"Жидкости"_866};
+const char* const kMediumNames[kMedia] = {u8"Газа"_866, u8"Пара"_866, u8"Жидкости"_866};
 
 // Every help line of every field is a single blank: the box shows empty lines.
 constexpr const char* kFormHelp[kFormFields][4] = {
@@ -93,12 +125,13 @@ constexpr const char* kFormHelp[kFormFields][4] = {
 }  // namespace
 
 short DIAFR(short VER) {
-  if (VER < 0 || VER > 2) return -1;  // no such medium: nothing to edit
+  if (VER < 0 || VER >= kMedia) return -1;  // no such medium: nothing to edit
+  const Medium medium = static_cast<Medium>(VER);
 
   // Every call starts from the constant tables: the per-medium changes below never reach them.
   PCB DIAFRP[kFormRows];
   MCB MSG[kLabels];
-  const char* S[3];
+  const char* S[kMedia];
   char INIT[kFormRows][65] = {};
   const char* HELP[kFormFields][4];
   std::memcpy(DIAFRP, kFormPlaces, sizeof DIAFRP);
@@ -115,11 +148,11 @@ short DIAFR(short VER) {
 
   // Steam has no compressibility factor, liquid no adiabatic exponent either: the last field
   // leads nowhere further down, and the rows of the missing fields stay empty.
-  if (VER >= 1) {
+  if (medium != Medium::gas) {
     DIAFRP[12].DOWN = DIAFRP[12].RIGHT = 12;
     MSG[50].M = MSG[51].M = MSG[52].M = "";
   }
-  if (VER == 2) {
+  if (medium == Medium::liquid) {
     DIAFRP[11].DOWN = DIAFRP[11].RIGHT = 11;
     MSG[48].M = MSG[49].M = "";
   }
