@@ -7,6 +7,7 @@
 
 #include "con/console.h"
 #include "con/memory_console.h"
+#include "tests/program_globals.h"
 #include "win/WIN.h"
 #include "win/win_module.h"
 
@@ -15,10 +16,9 @@ namespace {
 using con::ext;
 using con::MemoryBackend;
 
-class Keys : public ::testing::Test {
+// The push-back store starts empty and is emptied after each test.
+class Keys : public ProgramGlobals {
  protected:
-  void SetUp() override { win_module::discard_pushed_keys(); }
-  void TearDown() override { win_module::discard_pushed_keys(); }
   MemoryBackend mem;
 };
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "win/WIN.h"
 #include "con/console.h"
 #include "con/memory_console.h"
+#include "tests/program_globals.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 namespace {
@@ -105,15 +106,13 @@ class PickBackend : public MemoryBackend {
   std::vector<std::array<int, 2>> cursor;
 };
 
-class Pick : public ::testing::Test {
+class Pick : public ProgramGlobals {
  protected:
   void SetUp() override {
     WIN_FLY_STYLE = 0;
-    win_module::discard_pushed_keys();
     fill_screen();
     background = cells();
   }
-  void TearDown() override { WIN_FLY_STYLE = 0; }
   PickBackend mem;
   Cells background;
 };

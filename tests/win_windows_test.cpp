@@ -17,6 +17,7 @@
 #include "con/console.h"
 #include "con/memory_console.h"
 #include "record/cp866.h"
+#include "tests/program_globals.h"
 #include "win/WIN.h"
 #include "win/win_module.h"
 
@@ -74,11 +75,10 @@ void* counting_malloc(std::size_t n) {
   return std::malloc(n);
 }
 
-class Windows : public ::testing::Test {
+class Windows : public ProgramGlobals {
  protected:
   void SetUp() override {
     WIN_FLY_STYLE = 0;
-    win_module::discard_pushed_keys();
     allocations = 0;
     win_module::allocate_save_area = &counting_malloc;
     for (int y = 1; y <= con::kRows; ++y)
@@ -88,10 +88,6 @@ class Windows : public ::testing::Test {
         c[1] = pattern_attr(y);
       }
     background = cells();
-  }
-  void TearDown() override {
-    WIN_FLY_STYLE = 0;
-    win_module::allocate_save_area = &win_module::heap_allocate;
   }
 
   MemoryBackend mem;
