@@ -32,7 +32,7 @@ State& st() {
   return s;
 }
 
-std::uint8_t* cell(int x, int y) { return &st().screen.cells[((y - 1) * kColumns + x - 1) * 2]; }
+std::uint8_t* cell(int x, int y) { return &st().screen.cells[cell_offset(x, y)]; }
 
 void fill_row(int y, int left, int right, int attr) {
   for (int x = left; x <= right; ++x) {
@@ -58,11 +58,10 @@ bool valid_rect(int left, int top, int right, int bottom) {
 void set_backend(Backend* b) { st().backend = b; }
 Backend* backend() { return st().backend; }
 
-void end_screen() {
-  if (Backend* b = st().backend) {
-    st().backend = nullptr;
-    b->shutdown();
-  }
+void print_ending(const ProgramEnd& end) {
+  std::FILE* stream = end.stream == ProgramEnd::kStandardOutput ? stdout : stderr;
+  std::fputs(end.message.c_str(), stream);
+  std::fflush(stream);
 }
 
 void reset() {
@@ -142,8 +141,11 @@ int cprintf(const char* format, ...) {
   va_start(ap, format);
   const int n = std::vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
+  if (n < 0) return n;
   cputs(buf);
-  return n;
+  // vsnprintf counts what the whole text would have been; what reached the screen ends at the
+  // cut, or at a NUL a %c put inside it.
+  return static_cast<int>(std::strlen(buf));
 }
 
 void gettext(int left, int top, int right, int bottom, void* buffer) {
@@ -167,7 +169,7 @@ int getch() {
     s.pending_scan = -1;
     return scan;
   }
-  if (!s.backend) return kEsc;  // no keyboard at all: behave as if the user left
+  if (!s.backend) throw NoKeyboard();
   const int key = s.backend->read_key(s.screen);
   if (is_ext(key)) {
     s.pending_scan = key & 0xFF;

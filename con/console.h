@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace con {
@@ -20,11 +21,14 @@ inline constexpr int kBufferSize = kColumns * kRows * 2;  // 4000 bytes
 
 // Plain key codes in use.
 inline constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
-// Scan codes of the extended keys (read as 0, then the scan code).
-inline constexpr int kF1 = 0x3B, kF2 = 0x3C, kF10 = 0x44, kHome = 0x47, kUp = 0x48, kPgUp = 0x49,
-                     kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51,
-                     kIns = 0x52, kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlUp = 0x8D,
-                     kCtrlDown = 0x91;
+// Scan codes of the extended keys (read as 0, then the scan code), as the PC BIOS gives them.
+inline constexpr int kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40,
+                     kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44, kF11 = 0x85, kF12 = 0x86;
+inline constexpr int kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
+                     kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+inline constexpr int kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlUp = 0x8D, kCtrlDown = 0x91,
+                     kCtrlHome = 0x77, kCtrlEnd = 0x75, kCtrlPgUp = 0x84, kCtrlPgDn = 0x76,
+                     kCtrlIns = 0x92, kCtrlDel = 0x93;
 
 // A key as a backend delivers it: 1..255 for a plain key, ext(scan) for an extended one.
 constexpr int ext(int scan) { return 0x100 | scan; }
@@ -45,17 +49,30 @@ class Backend {
   // Hands the terminal to another program, and takes it back.
   virtual void suspend() {}
   virtual void resume() {}
-  // Gives the terminal back for good (the program is about to end).
-  virtual void shutdown() {}
 };
 
 // Installs the backend that getch() reads from; nullptr: none (no screen taken).
 void set_backend(Backend* backend);
 Backend* backend();
 
-// Ends the screen before the program exits on its own (an exhausted heap): the backend gives
-// the terminal back and is uninstalled, so what is printed afterwards reaches the real stdout.
-void end_screen();
+// Thrown where the program cannot go on: the terminal cannot be taken, a terminating signal
+// came, the heap has no room for a window. Nothing below the program's entry ends the program:
+// the entry catches this, gives the terminal back, writes the message with print_ending() and
+// ends with `status`.
+struct ProgramEnd {
+  enum Stream { kStandardOutput, kStandardError };
+  int status;
+  std::string message;  // may be empty: nothing is written
+  Stream stream = kStandardError;
+};
+// Writes the message of `end` to its stream, as it is (no newline added), and flushes it.
+void print_ending(const ProgramEnd& end);
+
+// getch() with no backend installed: nothing could ever answer the wait, so it is a fault of
+// the program (a screen run before the terminal is taken), not a key.
+struct NoKeyboard : std::logic_error {
+  NoKeyboard() : std::logic_error("a key was awaited with no keyboard: no console backend") {}
+};
 
 // Resets the model to the start-up state: blank cells in attribute 0x07, whole-screen window,
 // cursor at (1, 1), attribute 0x07, no pending scan code.
@@ -71,15 +88,23 @@ int current_attr();
 void clrscr();
 void putch(int c);  // the low byte of c
 void cputs(const char* s);
+// Formats into at most 511 characters (the rest is cut off) and writes them as cputs does.
+// Returns the number of characters written, or a negative number when the format failed and
+// nothing was written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Copy a rectangle's cell image (absolute, inclusive coordinates) out of / into the screen.
 void gettext(int left, int top, int right, int bottom, void* buffer);
 void puttext(int left, int top, int right, int bottom, const void* buffer);
-// Waits for a key: 1..255, or 0 and then the scan code at the next call.
+// Waits for a key: 1..255, or 0 and then the scan code at the next call. The scan code owed is
+// returned without a backend; a wait with no backend installed throws NoKeyboard.
 int getch();
 
 // The colour text buffer itself, for single-cell access.
 std::uint8_t* text_buffer();
+// Where cell (x, y) (absolute, 1-based) starts in a buffer laid out like the screen: its
+// character, then its attribute.
+constexpr int cell_offset(int x, int y) { return ((y - 1) * kColumns + x - 1) * 2; }
+inline std::uint8_t* cell_at(int x, int y) { return text_buffer() + cell_offset(x, y); }
 const Screen& screen();
 
 // The output window, in absolute coordinates.

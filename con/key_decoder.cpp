@@ -37,7 +37,7 @@ class ByteReader {
 
 // ---- DOS scan codes ----------------------------------------------------------------------
 
-constexpr int function_key(int n) { return n <= 10 ? kF1 + n - 1 : 0x85 + n - 11; }
+constexpr int function_key(int n) { return n <= 10 ? kF1 + n - 1 : kF11 + n - 11; }
 
 // A key's scan code alone and with Shift, Ctrl or Alt, as the PC BIOS gives them (Shift leaves
 // the grey keys unchanged). 0: that combination has no code.
@@ -47,17 +47,15 @@ struct KeyScans {
 constexpr KeyScans kKeyScans[] = {
     {kUp, kUp, kCtrlUp, 0x98},       {kDown, kDown, kCtrlDown, 0xA0},
     {kLeft, kLeft, kCtrlLeft, 0x9B}, {kRight, kRight, kCtrlRight, 0x9D},
-    {kHome, kHome, 0x77, 0x97},      {kEnd, kEnd, 0x75, 0x9F},
-    {kPgUp, kPgUp, 0x84, 0x99},      {kPgDn, kPgDn, 0x76, 0xA1},
-    {kIns, kIns, 0x92, 0xA2},        {kDel, kDel, 0x93, 0xA3},
-    {0x3B, 0x54, 0x5E, 0x68},  // F1
-    {0x3C, 0x55, 0x5F, 0x69},        {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B},        {0x3F, 0x58, 0x62, 0x6C},
-    {0x40, 0x59, 0x63, 0x6D},        {0x41, 0x5A, 0x64, 0x6E},
-    {0x42, 0x5B, 0x65, 0x6F},        {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71},  // F10
-    {0x85, 0x87, 0x89, 0x8B},  // F11
-    {0x86, 0x88, 0x8A, 0x8C},  // F12
+    {kHome, kHome, kCtrlHome, 0x97}, {kEnd, kEnd, kCtrlEnd, 0x9F},
+    {kPgUp, kPgUp, kCtrlPgUp, 0x99}, {kPgDn, kPgDn, kCtrlPgDn, 0xA1},
+    {kIns, kIns, kCtrlIns, 0xA2},    {kDel, kDel, kCtrlDel, 0xA3},
+    {kF1, 0x54, 0x5E, 0x68},         {kF2, 0x55, 0x5F, 0x69},
+    {kF3, 0x56, 0x60, 0x6A},         {kF4, 0x57, 0x61, 0x6B},
+    {kF5, 0x58, 0x62, 0x6C},         {kF6, 0x59, 0x63, 0x6D},
+    {kF7, 0x5A, 0x64, 0x6E},         {kF8, 0x5B, 0x65, 0x6F},
+    {kF9, 0x5C, 0x66, 0x70},         {kF10, 0x5D, 0x67, 0x71},
+    {kF11, 0x87, 0x89, 0x8B},        {kF12, 0x88, 0x8A, 0x8C},
 };
 
 // Modifier bits as xterm numbers them: the parameter is 1 + this.
@@ -342,24 +340,16 @@ std::size_t terminal_string_length(std::string_view bytes) {
   return 0;
 }
 
-// Pre: the lead byte `lead` (0x80 or above) of a UTF-8 sequence has just been read.
-Parse parse_utf8(ByteReader& in, int lead, int& key) {
-  int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
-              : lead >= 0xE0 && lead <= 0xEF ? 2
-              : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                             : -1;
-  if (extra < 0) return Parse::kRejected;
-  char32_t cp = static_cast<char32_t>(lead & (0x3F >> extra));
-  for (; extra > 0; --extra) {
-    const int c = in.get();
-    if (c < 0) return Parse::kNeedsMore;
-    if ((c & 0xC0) != 0x80) {
-      in.unget();
-      return Parse::kRejected;
-    }
-    cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
-  }
-  // Only letters and signs above ASCII: an over-long ASCII byte is not a key.
+// Pre: `bytes` begins with a byte of 0x80 or above. One UTF-8 character: `length` receives the
+// bytes it takes, `key` its CP866 byte when that is a letter or sign above ASCII (an over-long
+// ASCII byte is no key), else 0.
+Parse parse_utf8(std::string_view bytes, std::size_t& length, int& key) {
+  std::size_t end = 0;
+  const char32_t cp = cp866::decode_utf8(
+      std::u8string_view(reinterpret_cast<const char8_t*>(bytes.data()), bytes.size()), end);
+  if (cp == cp866::kUtf8Incomplete) return Parse::kNeedsMore;
+  if (cp == 0xFFFD) return Parse::kRejected;  // malformed: its bytes are no character
+  length = end;
   const int b = cp866::from_unicode(cp);
   key = b >= 0x80 ? b : 0;
   return Parse::kAccepted;
@@ -398,28 +388,28 @@ const std::vector<TerminfoKey>& terminfo_keys() {
       {"ka3", ext(kPgUp)},         // keypad upper right
       {"kc1", ext(kEnd)},          // keypad lower left
       {"kc3", ext(kPgDn)},         // keypad lower right
-      {"kf1", ext(0x3B)},          // F1
-      {"kf2", ext(0x3C)},          // F2
-      {"kf3", ext(0x3D)},          // F3
-      {"kf4", ext(0x3E)},          // F4
-      {"kf5", ext(0x3F)},          // F5
-      {"kf6", ext(0x40)},          // F6
-      {"kf7", ext(0x41)},          // F7
-      {"kf8", ext(0x42)},          // F8
-      {"kf9", ext(0x43)},          // F9
-      {"kf10", ext(0x44)},         // F10
-      {"kf11", ext(0x85)},         // F11
-      {"kf12", ext(0x86)},         // F12
+      {"kf1", ext(kF1)},           // F1
+      {"kf2", ext(kF2)},           // F2
+      {"kf3", ext(kF3)},           // F3
+      {"kf4", ext(kF4)},           // F4
+      {"kf5", ext(kF5)},           // F5
+      {"kf6", ext(kF6)},           // F6
+      {"kf7", ext(kF7)},           // F7
+      {"kf8", ext(kF8)},           // F8
+      {"kf9", ext(kF9)},           // F9
+      {"kf10", ext(kF10)},         // F10
+      {"kf11", ext(kF11)},         // F11
+      {"kf12", ext(kF12)},         // F12
       {"kUP5", ext(kCtrlUp)},      // Ctrl+Up (ncurses extended capability)
       {"kDN5", ext(kCtrlDown)},    // Ctrl+Down
       {"kLFT5", ext(kCtrlLeft)},   // Ctrl+Left
       {"kRIT5", ext(kCtrlRight)},  // Ctrl+Right
-      {"kHOM5", ext(0x77)},        // Ctrl+Home
-      {"kEND5", ext(0x75)},        // Ctrl+End
-      {"kPRV5", ext(0x84)},        // Ctrl+PgUp
-      {"kNXT5", ext(0x76)},        // Ctrl+PgDn
-      {"kIC5", ext(0x92)},         // Ctrl+Insert
-      {"kDC5", ext(0x93)},         // Ctrl+Delete
+      {"kHOM5", ext(kCtrlHome)},   // Ctrl+Home
+      {"kEND5", ext(kCtrlEnd)},    // Ctrl+End
+      {"kPRV5", ext(kCtrlPgUp)},   // Ctrl+PgUp
+      {"kNXT5", ext(kCtrlPgDn)},   // Ctrl+PgDn
+      {"kIC5", ext(kCtrlIns)},     // Ctrl+Insert
+      {"kDC5", ext(kCtrlDel)},     // Ctrl+Delete
       {"kbs", kBackspace},         // backspace
       {"kent", kEnter},            // keypad Enter
   };
@@ -521,12 +511,11 @@ KeyDecoder::Step KeyDecoder::decode_alt(std::string_view bytes, bool timed_out) 
   // Alt with any other key has no use here, and must not act as the Esc before it: one key
   // that does nothing.
   if (c >= 0x80) {
-    ByteReader in(bytes.substr(1));
-    in.get();
+    std::size_t length = 0;
     int key = 0;
-    switch (parse_utf8(in, c, key)) {
+    switch (parse_utf8(bytes.substr(1), length, key)) {
       case Parse::kAccepted:
-        return {false, 1 + in.pos(), 0};
+        return {false, 1 + length, 0};
       case Parse::kNeedsMore:
         if (!timed_out) return {true, 0, 0};
         return {false, bytes.size(), 0};
@@ -553,12 +542,11 @@ KeyDecoder::Step KeyDecoder::decode_front(bool timed_out) const {
   const int c = static_cast<unsigned char>(bytes[0]);
   if (c == kEscByte) return decode_alt(bytes, timed_out);
   if (c >= 0x80) {
-    ByteReader in(bytes);
-    in.get();
+    std::size_t length = 0;
     int key = 0;
-    switch (parse_utf8(in, c, key)) {
+    switch (parse_utf8(bytes, length, key)) {
       case Parse::kAccepted:
-        return {false, in.pos(), key};
+        return {false, length, key};
       case Parse::kNeedsMore:
         if (!timed_out) return {true, 0, 0};
         return {false, bytes.size(), 0};

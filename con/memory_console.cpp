@@ -28,13 +28,9 @@ int MemoryBackend::read_key(const Screen&) {
   return key;
 }
 
-unsigned char MemoryBackend::char_at(int x, int y) {
-  return screen().cells[((y - 1) * kColumns + x - 1) * 2];
-}
+unsigned char MemoryBackend::char_at(int x, int y) { return screen().cells[cell_offset(x, y)]; }
 
-unsigned char MemoryBackend::attr_at(int x, int y) {
-  return screen().cells[((y - 1) * kColumns + x - 1) * 2 + 1];
-}
+unsigned char MemoryBackend::attr_at(int x, int y) { return screen().cells[cell_offset(x, y) + 1]; }
 
 std::string MemoryBackend::text_at(int x, int y, int width) {
   std::string out;

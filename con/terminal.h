@@ -1,5 +1,8 @@
 // The terminal backend of the console: shows the cell model in a real terminal (ncursesw) and
-// turns the terminal's key sequences into DOS key codes. Only terminal_console.cpp knows curses.
+// turns the terminal's key sequences into DOS key codes. Its rooms: the session and its modes
+// (curses_session.cpp), the cells on curses (curses_output.cpp), the drawing comparison
+// (terminal_drawing.h) and the signal plumbing (terminal_signals.h); only the curses_*.cpp
+// files know curses.
 #pragma once
 
 #include <string>
@@ -13,9 +16,12 @@ std::string terminal_unusable();
 
 // Takes the terminal (alternate screen, keypad, raw keys, colours), installs the backend with
 // set_backend(), and arranges that the terminal is restored at exit, on a terminating signal
-// (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF: the program then ends
-// with status 128 + signal, but only at a wait for a key, so a store in progress always
-// completes) and on a signal that dumps core or SIGPIPE (then the signal's default action).
+// (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF: the wait for a key
+// then throws ProgramEnd with status 128 + signal, so a store in progress always completes,
+// and the entry that catches it ends the program) and on a signal that dumps core or SIGPIPE
+// (then the signal's default action). A terminal whose type curses cannot set up throws
+// ProgramEnd with status 1 and the message for standard error, leaving everything as found. A
+// ProgramEnd that its entry lets pass uncaught ends the program all the same, as it says.
 // A terminating signal found ignored (started under nohup) stays ignored, and a crash signal
 // that already has a handler (a sanitizer's) keeps it. A terminal without an alternate screen is
 // cleared at the end.
@@ -25,10 +31,9 @@ void take_terminal();
 // was never taken or is already given back.
 void release_terminal();
 
-// A terminating signal that arrived while the terminal was handed to another program (see
-// Backend::suspend); 0 when none did. exit_for_signal restores the terminal and ends the
-// program with status 128 + sig.
+// A terminating signal that arrived while no key was awaited (during a store, or while the
+// terminal was handed to another program, see Backend::suspend); 0 when none did. The program
+// should then end with status 128 + that signal.
 int pending_signal();
-[[noreturn]] void exit_for_signal(int sig);
 
 }  // namespace con

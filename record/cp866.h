@@ -64,7 +64,13 @@ constexpr int from_unicode(char32_t cp) {
   return -1;
 }
 
-// Decodes one UTF-8 sequence at s[i], advancing i; returns U+FFFD for a malformed sequence.
+// What decode_utf8 gives for a sequence the text ends inside, sound so far: the rest may still be
+// on its way (keys arrive a few bytes at a time). No code point, so CP866 has no byte for it.
+inline constexpr char32_t kUtf8Incomplete = 0x110000;
+
+// Decodes one UTF-8 sequence at s[i] (i < s.size()), advancing i past it: the code point, or
+// U+FFFD for a malformed sequence (i then stands on the first byte that does not fit), or
+// kUtf8Incomplete when the text ends inside the sequence. The one UTF-8 reader of the program.
 constexpr char32_t decode_utf8(std::u8string_view s, std::size_t& i) {
   const unsigned char c = s[i++];
   if (c < 0x80) return c;
@@ -72,7 +78,8 @@ constexpr char32_t decode_utf8(std::u8string_view s, std::size_t& i) {
   if (extra < 0) return 0xFFFD;
   char32_t cp = c & (0x3F >> extra);
   for (; extra > 0; --extra) {
-    if (i >= s.size() || (s[i] & 0xC0) != 0x80) return 0xFFFD;
+    if (i >= s.size()) return kUtf8Incomplete;
+    if ((s[i] & 0xC0) != 0x80) return 0xFFFD;
     cp = (cp << 6) | (s[i++] & 0x3F);
   }
   return cp;

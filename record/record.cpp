@@ -12,26 +12,27 @@ const float ISX_INITIAL[kRecordSlots] = {INITIAL_RECORD};
 float ISX[kRecordSlots] = {INITIAL_RECORD};
 #undef INITIAL_RECORD
 
-// Labels of the report lines. Leading and inner blanks, the Latin letters among the Cyrillic
-// ones, the spellings, the TAB of slot 55 and the byte 0x7F of slot 36 are part of the texts.
+// Labels of the report lines; those of the inputs are the form's as well, kept in record.h. Leading
+// and inner blanks, the Latin letters among the Cyrillic ones, the spellings, the TAB of slot 55
+// and the byte 0x7F of slot 36 are part of the texts.
 const char* const PRP[kRecordSlots + 1] = {
-    /*  0 */ u8"      И С Х О Д Н Ы Е  Д А Н Н Ы Е :"_866,
-    /*  1 */ u8"Наибольший измеряемый расход, м3/ч"_866,
-    /*  2 */ u8"Наименьший измеряемый расход, м3/ч"_866,
-    /*  3 */ u8"Верхний предел измерения дифманометра, м3/ч"_866,
-    /*  4 */ u8"Предельный номинальный перепад дифманометра, Н/м2"_866,
-    /*  5 */ u8"Температура измеряемой среды, ^С"_866,
-    /*  6 */ u8"Избыточное давление измеряемой среды, кгс/см2"_866,
-    /*  7 */ u8"Барометрическое давление, кгс/см2"_866,
-    /*  8 */ u8"Допустимая потеря давления, кгс/см2"_866,
-    /*  9 */ u8"Внутренний диаметр трубопровода, мм"_866,
-    /* 10 */ u8"Абсолютная шероховатость труб, мм"_866,
-    /* 11 */ u8"Динамическая вязкость"_866,
-    /* 12 */ u8"Плотность измеряемой среды, кг/м3"_866,
-    /* 13 */ u8"Поправочный множитель на тепловое расширение труб"_866,
-    /* 14 */ u8"Поправочный множитель на тепловое расширение СУ"_866,
-    /* 15 */ u8"Показатель адиабаты"_866,
-    /* 16 */ u8"Коэффициент сжимаемости газа"_866,
+    /*  0 */ kInputLabels[0],
+    /*  1 */ kInputLabels[1],
+    /*  2 */ kInputLabels[2],
+    /*  3 */ kInputLabels[3],
+    /*  4 */ kInputLabels[4],
+    /*  5 */ kInputLabels[5],
+    /*  6 */ kInputLabels[6],
+    /*  7 */ kInputLabels[7],
+    /*  8 */ kInputLabels[8],
+    /*  9 */ kInputLabels[9],
+    /* 10 */ kInputLabels[10],
+    /* 11 */ kInputLabels[11],
+    /* 12 */ kInputLabels[12],
+    /* 13 */ kInputLabels[13],
+    /* 14 */ kInputLabels[14],
+    /* 15 */ kInputLabels[15],
+    /* 16 */ kInputLabels[16],
     /* 17 */ u8"Местные сопротивления:"_866,
     /* 18 */ u8"   До СУ ( от диафрагмы до 1 сопротивления )"_866,
     /* 19 */ u8"         ( между 1 и 2 сопротивлениями )"_866,

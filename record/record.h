@@ -1,6 +1,8 @@
 // The parameter record of one sizing job and the labels of its slots.
 #pragma once
 
+#include "record/cp866.h"
+
 inline constexpr int kRecordSlots = 66;
 inline constexpr int kRecordBytes = kRecordSlots * 4;  // 264, the medium file's size
 
@@ -69,5 +71,29 @@ using Record = float[kRecordSlots];
 extern float ISX[kRecordSlots];
 // The record as it stands at program start.
 extern const float ISX_INITIAL[kRecordSlots];
+// The labels of the heading slot 0 and the input slots 1-16, PRP's first entries: the report
+// prints them and the parameter form shows those of its fields, so they are known at compile
+// time, where the form checks its words against them.
+inline constexpr int kInputLabelCount = 17;
+inline constexpr const char* kInputLabels[kInputLabelCount] = {
+    /*  0 */ u8"      И С Х О Д Н Ы Е  Д А Н Н Ы Е :"_866,
+    /*  1 */ u8"Наибольший измеряемый расход, м3/ч"_866,
+    /*  2 */ u8"Наименьший измеряемый расход, м3/ч"_866,
+    /*  3 */ u8"Верхний предел измерения дифманометра, м3/ч"_866,
+    /*  4 */ u8"Предельный номинальный перепад дифманометра, Н/м2"_866,
+    /*  5 */ u8"Температура измеряемой среды, ^С"_866,
+    /*  6 */ u8"Избыточное давление измеряемой среды, кгс/см2"_866,
+    /*  7 */ u8"Барометрическое давление, кгс/см2"_866,
+    /*  8 */ u8"Допустимая потеря давления, кгс/см2"_866,
+    /*  9 */ u8"Внутренний диаметр трубопровода, мм"_866,
+    /* 10 */ u8"Абсолютная шероховатость труб, мм"_866,
+    /* 11 */ u8"Динамическая вязкость"_866,
+    /* 12 */ u8"Плотность измеряемой среды, кг/м3"_866,
+    /* 13 */ u8"Поправочный множитель на тепловое расширение труб"_866,
+    /* 14 */ u8"Поправочный множитель на тепловое расширение СУ"_866,
+    /* 15 */ u8"Показатель адиабаты"_866,
+    /* 16 */ u8"Коэффициент сжимаемости газа"_866,
+};
+
 // PRP[i] labels ISX[i] (CP866 text); PRP[66] is null and ends the table.
 extern const char* const PRP[kRecordSlots + 1];

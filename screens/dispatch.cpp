@@ -1,10 +1,11 @@
 // What Enter does in the parameter form: below the last field it checks that field and moves on,
 // on the last field it checks them all and runs the sizing calculation.
 #include "calc/CALC.h"
-#include "screens/screens.h"
-#include "record/record.h"
-#include "win/WIN.h"
+#include "con/console.h"
 #include "record/cp866.h"
+#include "record/record.h"
+#include "screens/screens.h"
+#include "win/WIN.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ void show_wrong_value(const PCB* DIAFRP, int field) {
 }  // namespace
 
 bool dispatch_enter(short VER, const PCB* DIAFRP, short* POS) {
-  const short last = static_cast<short>(13 - VER);
+  const short last = last_form_field(VER);
 
   if (*POS < last) {
     if (passes(*POS)) {
-      // Act as Down: the next edit of this field reads 0 and then 0x50, an extended Down, which
+      // Act as Down: the next edit of this field reads 0 and then the scan code of Down, which
       // ends it at once, and the form goes to the field below.
-      GETCHH(0x50);
+      GETCHH(con::kDown);
       GETCHH(0);
     } else {
       show_wrong_value(DIAFRP, *POS);

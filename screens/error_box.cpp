@@ -35,16 +35,14 @@ const ERR_ENTRY ERR[kErrEntries] = {
 
 void ERROR(short X, short Y, const char* INIT) {
   TWCB W = WIN_INIT(X, Y, 48, 3, 0x4E);
-  WIN_BORDER(&W, 0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, 0x4F);
+  single_line_frame(&W, 0x4F);
   WIN_TITUL(u8" Ошибка "_866);
   WIN_PUT(2, 2, 46, 0x4E, INIT);
   WIN_DOFLY(&W);
 
   // Any key closes the box; an extended key is read whole, so its scan code does not reach
   // the form's next edit as a typed character.
-  int PF = GETCHH(-1);
-  if (PF == 0) PF = GETCHH(-1);
-  (void)PF;
+  read_whole_key();
 
   WIN_CLOSE(&W);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "con/console.h"
 #include "screens/screens.h"
 #include "record/record.h"
 #include "win/WIN.h"
@@ -31,19 +32,20 @@ constexpr PCB kFormPlaces[kFormRows] = {
 constexpr std::array<char, 67> help_box_line(unsigned char left, unsigned char right) {
   std::array<char, 67> line{};
   line[0] = static_cast<char>(left);
-  for (int i = 1; i <= 64; ++i) line[i] = static_cast<char>(0xC4);
+  for (int i = 1; i <= 64; ++i) line[i] = static_cast<char>(frame::kHorizontal);
   line[65] = static_cast<char>(right);
   return line;
 }
-constexpr auto kHelpBoxTop = help_box_line(0xDA, 0xBF);
-constexpr auto kHelpBoxBottom = help_box_line(0xC0, 0xD9);
-constexpr const char* kHelpBoxSide = "\xB3";
+constexpr auto kHelpBoxTop = help_box_line(frame::kTopLeft, frame::kTopRight);
+constexpr auto kHelpBoxBottom = help_box_line(frame::kBottomLeft, frame::kBottomRight);
+constexpr char kHelpBoxSide[] = {static_cast<char>(frame::kVertical), '\0'};
 
 constexpr int kLabels = 63;
 
-// The labels, word by word at their columns, so each row reads as one line with single blanks.
-// The unit of the temperature is written "^С" with a Cyrillic С.
-const MCB kFormLabels[kLabels] = {
+// The labels, word by word at their columns, so each row reads as one line with single blanks:
+// the report's label of the field's slot, checked below. The unit of the temperature is written
+// "^С" with a Cyrillic С.
+constexpr MCB kFormLabels[kLabels] = {
     {5, 2, u8"Наибольший"_866},      {16, 2, u8"измеряемый"_866},
     {27, 2, u8"расход,"_866},        {35, 2, u8"м3/ч"_866},
     {5, 3, u8"Наименьший"_866},      {16, 3, u8"измеряемый"_866},
@@ -78,8 +80,39 @@ const MCB kFormLabels[kLabels] = {
     {4, 21, kHelpBoxBottom.data()},
 };
 
+constexpr int text_length(const char* s) {
+  int n = 0;
+  while (s[n] != '\0') ++n;
+  return n;
+}
+
+// Whether the words of row `y`, each at its column, spell `label` from column 5: the same
+// characters, with the blanks between the words where the label has them.
+constexpr bool row_spells(int y, const char* label) {
+  const int length = text_length(label);
+  int done = 0;  // characters of the label accounted for
+  for (const MCB& word : kFormLabels) {
+    if (word.Y != y) continue;
+    const int at = word.X - 5;
+    if (at < done) return false;
+    for (; done < at; ++done)
+      if (label[done] != ' ') return false;
+    for (int i = 0; word.M[i] != '\0'; ++i, ++done)
+      if (done >= length || label[done] != word.M[i]) return false;
+  }
+  return done == length;
+}
+
+constexpr bool every_field_row_spells_its_label() {
+  for (int k = 0; k < kFormFields; ++k)
+    if (!row_spells(kFormPlaces[k].Y, kInputLabels[kFormFieldSlot[k]])) return false;
+  return true;
+}
+static_assert(every_field_row_spells_its_label(),
+              "a label of the form differs from the report's label of its field");
+
 // The medium's name in the title.
-const char* const kMediumNames[3] = {u8"Газа"_866, u8"Пара"_866, u8"Жидкости"_866};
+const char* const kMediumNames[kMedia] = {u8"Газа"_866, u8"Пара"_866, u8"Жидкости"_866};
 
 // Every help line of every field is a single blank: the box shows empty lines.
 constexpr const char* kFormHelp[kFormFields][4] = {
@@ -92,12 +125,13 @@ constexpr const char* kFormHelp[kFormFields][4] = {
 }  // namespace
 
 short DIAFR(short VER) {
-  if (VER < 0 || VER > 2) return -1;  // no such medium: nothing to edit
+  if (VER < 0 || VER >= kMedia) return -1;  // no such medium: nothing to edit
+  const Medium medium = static_cast<Medium>(VER);
 
   // Every call starts from the constant tables: the per-medium changes below never reach them.
   PCB DIAFRP[kFormRows];
   MCB MSG[kLabels];
-  const char* S[3];
+  const char* S[kMedia];
   char INIT[kFormRows][65] = {};
   const char* HELP[kFormFields][4];
   std::memcpy(DIAFRP, kFormPlaces, sizeof DIAFRP);
@@ -108,17 +142,17 @@ short DIAFR(short VER) {
   char TIT[80];
 
   TWCB W = WIN_INIT(X, Y, 70, 22, 0x1B);
-  WIN_BORDER(&W, 0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, 0x1A);
+  single_line_frame(&W, 0x1A);
   std::snprintf(TIT, sizeof TIT, u8" И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :%s"_866, S[VER]);
   WIN_TITUL(TIT);
 
   // Steam has no compressibility factor, liquid no adiabatic exponent either: the last field
   // leads nowhere further down, and the rows of the missing fields stay empty.
-  if (VER >= 1) {
+  if (medium != Medium::gas) {
     DIAFRP[12].DOWN = DIAFRP[12].RIGHT = 12;
     MSG[50].M = MSG[51].M = MSG[52].M = "";
   }
-  if (VER == 2) {
+  if (medium == Medium::liquid) {
     DIAFRP[11].DOWN = DIAFRP[11].RIGHT = 11;
     MSG[48].M = MSG[49].M = "";
   }
@@ -150,8 +184,8 @@ short DIAFR(short VER) {
     const PCB& field = DIAFRP[POS];
     format_number(value, INIT[POS]);
     int PF = 0;
-    WIN_GET(&PF, field.X, field.Y, field.L, 0x1B, INIT[POS], 0x3B, 0x48, 0x50, 0x0D, 0x8D, 0x91,
-            0x73, 0x74, 0);
+    WIN_GET(&PF, field.X, field.Y, field.L, 0x1B, INIT[POS], con::kF1, con::kUp, con::kDown,
+            con::kEnter, con::kCtrlUp, con::kCtrlDown, con::kCtrlLeft, con::kCtrlRight, 0);
 
     // Whatever ended the edit, the text goes into the record first; a text that is not a
     // number leaves the value as it was, and the field shows the value as stored.
@@ -160,17 +194,17 @@ short DIAFR(short VER) {
     WIN_PUT(field.X, field.Y, field.L, 0x1B, INIT[POS]);
 
     switch (PF) {
-      case 0x1B:  // Esc
+      case con::kEsc:
         I = -1;
         done = true;
         break;
-      case 0x48:  // Up
+      case con::kUp:
         POS = DIAFRP[POS].UP;
         break;
-      case 0x50:  // Down
+      case con::kDown:
         POS = DIAFRP[POS].DOWN;
         break;
-      case 0x0D:  // Enter
+      case con::kEnter:
         if (dispatch_enter(VER, DIAFRP, &POS)) {
           I = 0;
           done = true;

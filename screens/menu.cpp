@@ -2,9 +2,10 @@
 // the bar; Ctrl+arrows shift the whole window.
 #include <cstring>
 
+#include "con/console.h"
+#include "record/cp866.h"
 #include "screens/screens.h"
 #include "win/WIN.h"
-#include "record/cp866.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ short GLAVK(short POS) {
   if (POS < 0 || POS > 6 || POS % 2 != 0) POS = 0;
 
   TWCB W = WIN_INIT(X, Y, 59, 6, 0x1B);
-  WIN_BORDER(&W, 0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, 0x1A);
+  single_line_frame(&W, 0x1A);
   WIN_TITUL(u8" Выберите измеряемую среду "_866);
   for (int row = 0; row < 8; ++row)
     WIN_PUT(GLAVKP[row].X, GLAVKP[row].Y, GLAVKP[row].L, 0x1B, INIT[row]);
@@ -64,30 +65,29 @@ short GLAVK(short POS) {
 
     // Plain and extended codes go through the same list untold apart, so 'P' moves the bar
     // down like the Down arrow, 's' and 't' shift the window like Ctrl+Left and Ctrl+Right.
-    int PF = GETCHH(-1);
-    if (PF == 0) PF = GETCHH(-1);
+    const int PF = read_whole_key().code;
 
     WIN_PUT(here.X, here.Y, here.L, 0x1B, INIT[POS]);
 
     switch (PF) {
-      case 0x0D:  // Enter
+      case con::kEnter:
         I = static_cast<short>(POS / 2);
         done = true;
         break;
-      case 0x1B:  // Esc
+      case con::kEsc:
         I = -1;
         done = true;
         break;
-      case 0x48:  // Up
+      case con::kUp:
         POS = GLAVKP[POS].UP;
         break;
-      case 0x50:  // Down
+      case con::kDown:
         POS = GLAVKP[POS].DOWN;
         break;
-      case 0x4B:  // Left
+      case con::kLeft:
         POS = GLAVKP[POS].LEFT;
         break;
-      case 0x4D:  // Right
+      case con::kRight:
         POS = GLAVKP[POS].RIGHT;
         break;
       default:  // Ctrl+arrows shift the window; other keys mean nothing here

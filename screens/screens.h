@@ -2,6 +2,7 @@
 #pragma once
 
 #include "record/number_text.h"
+#include "record/record.h"
 
 // A place on a screen: where a text stands, how wide it is, which place each arrow key leads
 // to, and its kind (1 input field, 2 menu entry shown with the bar, 3 help line never current).
@@ -41,9 +42,14 @@ extern const ERR_ENTRY ERR[kErrEntries];
 inline constexpr short kErrLastField = -1;
 
 // The form's fields: field k edits ISX[kFormFieldSlot[k]]. Gas has all 14, steam the first 13,
-// liquid the first 12; the last field of medium VER is 13 - VER.
+// liquid the first 12; the last field of medium VER is 13 - VER, last_form_field(VER).
 inline constexpr int kFormFields = 14;
-inline constexpr int kFormFieldSlot[kFormFields] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16};
+inline constexpr int kFormFieldSlot[kFormFields] = {
+    slot::kMaxFlow,      slot::kMinFlow,        slot::kGaugeFlow,  slot::kGaugeDrop,
+    slot::kTemperature,  slot::kExcessPressure, slot::kBarometric, slot::kPermissibleLoss,
+    slot::kPipeDiameter, slot::kRoughness,      slot::kViscosity,  slot::kDensity,
+    slot::kAdiabatic,    slot::kCompressibility};
+constexpr short last_form_field(short VER) { return static_cast<short>(kFormFields - 1 - VER); }
 // The form's PCB table: rows 0-13 the fields, 14-17 the help lines.
 inline constexpr int kFormRows = 18;
 
@@ -53,7 +59,7 @@ inline constexpr int kFormRows = 18;
 // calculation succeeded and the form is to close; otherwise POS is the field to edit next.
 bool dispatch_enter(short VER, const PCB* DIAFRP, short* POS);
 
-// Both screens shift their window one cell per Ctrl+arrow key (0x73, 0x74, 0x8D, 0x91); WIN_MOVE
+// Both screens shift their window one cell per Ctrl+arrow key (con::kCtrlLeft, ...); WIN_MOVE
 // refuses a move past the screen's edge and leaves the window the output window. Returns false,
 // doing nothing, for any other code.
 struct TWCB;

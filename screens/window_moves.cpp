@@ -1,19 +1,20 @@
 // Ctrl+arrow keys shift a screen's window one cell.
+#include "con/console.h"
 #include "screens/screens.h"
 #include "win/WIN.h"
 
 bool move_window_by_key(TWCB* W, int code) {
   switch (code) {
-    case 0x73:  // Ctrl+Left
+    case con::kCtrlLeft:
       WIN_MOVE(W, W->X - 1, W->Y);
       return true;
-    case 0x74:  // Ctrl+Right
+    case con::kCtrlRight:
       WIN_MOVE(W, W->X + 1, W->Y);
       return true;
-    case 0x8D:  // Ctrl+Up
+    case con::kCtrlUp:
       WIN_MOVE(W, W->X, W->Y - 1);
       return true;
-    case 0x91:  // Ctrl+Down
+    case con::kCtrlDown:
       WIN_MOVE(W, W->X, W->Y + 1);
       return true;
     default:

@@ -3,16 +3,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "con/console.h"
+#include "con/terminal.h"
 #include "record/medium_files.h"
 #include "shell/shell.h"
-#include "con/terminal.h"
 
 namespace {
 
 // A terminating signal that came during a calculation, a store or the viewer ends the program
 // once the record is stored and the terminal is ours.
 void end_if_signalled() {
-  if (const int sig = con::pending_signal()) con::exit_for_signal(sig);
+  if (const int sig = con::pending_signal()) throw con::ProgramEnd{128 + sig, ""};
 }
 
 // Before the screen is taken, so the message reaches the user's terminal as it is.
@@ -26,12 +27,20 @@ void end_if_signalled() {
 
 void MAIN() {
   if (const std::string why = con::terminal_unusable(); !why.empty()) give_up(why);
-  MediumFiles files;
-  if (const std::string why = prepare_medium_files(files); !why.empty()) give_up(why);
-  con::take_terminal();
-  run_main_loop(files, end_if_signalled);
-  close_medium_files(files);
-  con::release_terminal();
+  try {
+    MediumFiles files;
+    if (const std::string why = prepare_medium_files(files); !why.empty()) give_up(why);
+    con::take_terminal();
+    run_main_loop(files, end_if_signalled);
+    close_medium_files(files);
+    con::release_terminal();
+  } catch (const con::ProgramEnd& end) {
+    // Whatever ended the run below (a signal, no memory for a window, a terminal curses cannot
+    // set up), the terminal is given back before the message is written.
+    con::release_terminal();
+    con::print_ending(end);
+    std::exit(end.status);
+  }
 }
 
 int main() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "con/console.h"
+#include "con/terminal_signals.h"
 
 extern char** environ;
 
@@ -86,15 +87,12 @@ void run_and_wait(const char* line) {
   std::string line_text = line;
   char* argv[] = {sh, dash_c, line_text.data(), nullptr};
 
-  struct sigaction ignore = {}, old_int = {}, old_quit = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
   sigset_t chld, old_mask;
   sigemptyset(&chld);
   sigaddset(&chld, SIGCHLD);
   ::sigprocmask(SIG_BLOCK, &chld, &old_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  const struct sigaction old_int = con::set_signal_action(SIGINT, SIG_IGN);
+  const struct sigaction old_quit = con::set_signal_action(SIGQUIT, SIG_IGN);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -114,8 +112,8 @@ void run_and_wait(const char* line) {
   }
   posix_spawnattr_destroy(&attr);
 
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  con::restore_signal_action(SIGINT, old_int);
+  con::restore_signal_action(SIGQUIT, old_quit);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }
 

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "record/cp866.h"
 #include "con/memory_console.h"
+#include "record/cp866.h"
 
 namespace {
 
@@ -27,6 +27,35 @@ TEST(Cp866, TableAgreesWithIconvForTheUpperHalf) {
         << "byte 0x" << std::hex << b;
   }
   iconv_close(cd);
+}
+
+TEST(Cp866, DecodeUtf8StepsOverOneCharacterAndSaysWhatWentWrong) {
+  struct Case {
+    const char* name;
+    std::string text;
+    char32_t cp;
+    std::size_t next;  // where the index stands afterwards
+  };
+  const Case cases[] = {
+      {"ASCII", "z!", U'z', 1},
+      {"Cyrillic", "Жx", U'Ж', 2},
+      {"three bytes", "№", U'№', 3},
+      {"four bytes", "😀", U'😀', 4},
+      {"a stray continuation byte", "\x80z", 0xFFFD, 1},
+      {"a lead cut off by ASCII", "\xD0z", 0xFFFD, 1},
+      {"the text ends inside", "\xE2\x84", cp866::kUtf8Incomplete, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t i = 0;
+    EXPECT_EQ(
+        cp866::decode_utf8(
+            std::u8string_view(reinterpret_cast<const char8_t*>(c.text.data()), c.text.size()), i),
+        c.cp);
+    EXPECT_EQ(i, c.next);
+  }
+  // Neither a malformed nor an unfinished sequence has a CP866 byte.
+  EXPECT_EQ(cp866::from_utf8(std::string("a\xD0")), "a?");
 }
 
 TEST(Cp866, LiteralsAndRunTimeConversionAgree) {
@@ -110,6 +139,8 @@ TEST(Console, RectangleCopiesUseAbsoluteCoordinates) {
   EXPECT_EQ(mem.text_at(1, 25, 2), "xy");
   EXPECT_EQ(mem.attr_at(2, 25), 0x4E);
   EXPECT_EQ(con::text_buffer()[(24 * 80 + 1) * 2], 'y');
+  EXPECT_EQ(con::cell_at(2, 25), con::text_buffer() + (24 * 80 + 1) * 2);
+  EXPECT_EQ(con::cell_at(2, 25)[1], 0x4E);
 }
 
 TEST(Console, ExtendedKeysArriveAsZeroThenScanCode) {
@@ -120,6 +151,51 @@ TEST(Console, ExtendedKeysArriveAsZeroThenScanCode) {
   EXPECT_EQ(con::getch(), con::kUp);
   EXPECT_EQ(con::getch(), con::kEsc);
   EXPECT_THROW(con::getch(), con::ScriptExhausted);
+}
+
+TEST(Console, WithoutABackendTheOwedScanCodeComesAndAWaitIsAFault) {
+  {
+    MemoryBackend mem;
+    mem.keys({con::ext(con::kDown)});
+    EXPECT_EQ(con::getch(), 0);
+  }  // the backend is gone with the scan code still owed
+  ASSERT_EQ(con::backend(), nullptr);
+  EXPECT_EQ(con::getch(), con::kDown);
+  // No keyboard can answer now: not an Esc that would quietly leave a screen, but a fault.
+  EXPECT_THROW(con::getch(), con::NoKeyboard);
+}
+
+TEST(Console, CprintfReturnsTheLengthWrittenCutAt511Characters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int written;
+  };
+  const Case cases[] = {
+      {"short", "abc", 3},
+      {"empty", "", 0},
+      {"one under the cut", std::string(511, 'x'), 511},
+      {"longer than the buffer", std::string(600, 'y'), 511},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryBackend mem;
+    EXPECT_EQ(con::cprintf("%s", c.text.c_str()), c.written);
+    // The cells show exactly that many characters from the top left, the rest stays blank.
+    const int x = c.written % con::kColumns + 1, y = c.written / con::kColumns + 1;
+    EXPECT_EQ(con::wherex(), x);
+    EXPECT_EQ(con::wherey(), y);
+    if (c.written > 0) {
+      const int last = c.written - 1;
+      EXPECT_EQ(mem.char_at(last % con::kColumns + 1, last / con::kColumns + 1),
+                static_cast<unsigned char>(c.text[static_cast<std::size_t>(last)]));
+    }
+    EXPECT_EQ(mem.char_at(x, y), ' ');
+  }
+  // A NUL that %c puts inside the text ends what reaches the screen.
+  MemoryBackend mem;
+  EXPECT_EQ(con::cprintf("a%cb", 0), 1);
+  EXPECT_EQ(mem.text_at(1, 1, 2), "a ");
 }
 
 TEST(Console, StandardOutputAppearsAtTheCursorLikeTeletypeOutput) {

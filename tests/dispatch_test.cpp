@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "screens/screens.h"
+#include "con/console.h"
+#include "con/memory_console.h"
+#include "record/cp866.h"
 #include "record/record.h"
+#include "screens/screens.h"
 #include "tests/liquid_example.h"
+#include "tests/program_globals.h"
 #include "tests/screen_shots.h"
 #include "tests/work_folder.h"
-#include "con/console.h"
-#include "record/cp866.h"
-#include "con/memory_console.h"
 #include "win/win_module.h"
 
 namespace {
@@ -49,13 +50,9 @@ void expect_box(const con::Screen& s, int x, int y, const std::string& message) 
 
 std::vector<int> downs(int n) { return std::vector<int>(n, ext(con::kDown)); }
 
-class Dispatch : public ::testing::Test {
+class Dispatch : public ProgramGlobals {
  protected:
-  // The record is the program's global: each test leaves it as it found it.
-  Dispatch() { std::memcpy(saved_record_, ISX, sizeof ISX); }
-  ~Dispatch() override { std::memcpy(ISX, saved_record_, sizeof ISX); }
   void SetUp() override {
-    win_module::discard_pushed_keys();
     // The liquid example: water in a 100 mm pipe; the gas fields hold values too, so that
     // every medium passes the value tests.
     load_liquid_example();
@@ -69,71 +66,63 @@ class Dispatch : public ::testing::Test {
     for (int key : keys) console_.keys({key});
   }
 
-  float saved_record_[kRecordSlots];
   Recorder console_;
   WorkFolder folder_{"orifice-dispatch"};
 };
 
-TEST_F(Dispatch, AValueNotAboveZeroShowsItsBoxBelowTheFirstFailingField) {
-  struct Setting {
-    int slot;
-    float value;
-  };
-  const float nan = std::nanf("");
-  struct Case {
-    const char* name;
-    short ver;
-    std::vector<Setting> failing;
-    std::vector<int> keys_before_enter;
-    int box_x, box_y;  // screen place of the box
-    int cursor_x, cursor_y;
-  };
-  const Case cases[] = {
-      {"Enter on gas field 3 holding 0", 0, {{4, 0}}, downs(3), 20, 6, 56, 5},
-      {"Enter on the last field, fields 5 and 7 fail",
-       2,
-       {{6, 0}, {8, -1}},
-       downs(11),
-       20,
-       8,
-       56,
-       7},
-      {"Enter on the last field, only it fails", 0, {{16, 0}}, downs(13), 20, 16, 56, 15},
-      {"a negative value fails", 1, {{15, -1}}, downs(12), 20, 15, 56, 14},
-      {"a NaN from the file fails", 2, {{2, nan}}, downs(1), 20, 4, 56, 3},
-      {"the box does not follow a moved form",
-       2,
-       {{1, 0}},
-       {ext(con::kCtrlRight), ext(con::kCtrlRight), ext(con::kCtrlRight), ext(con::kCtrlDown)},
-       20,
-       3,
-       59,
-       3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    for (const Setting& f : c.failing) ISX[f.slot] = f.value;
-    float before[kRecordSlots];
-    std::memcpy(before, ISX, sizeof before);
+struct Setting {
+  int slot;
+  float value;
+};
+struct WrongValueCase {
+  const char* name;
+  short ver;
+  std::vector<Setting> failing;
+  std::vector<int> keys_before_enter;
+  int box_x, box_y;  // screen place of the box
+  int cursor_x, cursor_y;
+};
+const WrongValueCase kWrongValueCases[] = {
+    {"Enter on gas field 3 holding 0", 0, {{4, 0}}, downs(3), 20, 6, 56, 5},
+    {"Enter on the last field, fields 5 and 7 fail", 2, {{6, 0}, {8, -1}}, downs(11), 20, 8, 56, 7},
+    {"Enter on the last field, only it fails", 0, {{16, 0}}, downs(13), 20, 16, 56, 15},
+    {"a negative value fails", 1, {{15, -1}}, downs(12), 20, 15, 56, 14},
+    {"a NaN from the file fails", 2, {{2, std::nanf("")}}, downs(1), 20, 4, 56, 3},
+    {"the box does not follow a moved form",
+     2,
+     {{1, 0}},
+     {ext(con::kCtrlRight), ext(con::kCtrlRight), ext(con::kCtrlRight), ext(con::kCtrlDown)},
+     20,
+     3,
+     59,
+     3},
+};
 
-    script(c.keys_before_enter);
-    script({con::kEnter, 'x', con::kEsc});
-    EXPECT_EQ(DIAFR(c.ver), -1);
-    const std::size_t enter = c.keys_before_enter.size();
-    ASSERT_EQ(console_.shots.size(), enter + 3);
+class WrongValue : public Dispatch, public ::testing::WithParamInterface<WrongValueCase> {};
 
-    expect_box(console_.shots[enter + 1], c.box_x, c.box_y, kWrongValue);
-    // The box is gone whole, the cursor on the failing field, nothing calculated.
-    const con::Screen& after = console_.shots[enter + 2];
-    EXPECT_TRUE(same_cells(after, console_.shots[enter]));
-    EXPECT_EQ(after.cursor_x, c.cursor_x);
-    EXPECT_EQ(after.cursor_y, c.cursor_y);
-    EXPECT_EQ(std::memcmp(before, ISX, sizeof before), 0);
-    EXPECT_FALSE(fs::exists("vema.dat"));
-  }
+TEST_P(WrongValue, AValueNotAboveZeroShowsItsBoxBelowTheFirstFailingField) {
+  const WrongValueCase& c = GetParam();
+  for (const Setting& f : c.failing) ISX[f.slot] = f.value;
+  float before[kRecordSlots];
+  std::memcpy(before, ISX, sizeof before);
+
+  script(c.keys_before_enter);
+  script({con::kEnter, 'x', con::kEsc});
+  EXPECT_EQ(DIAFR(c.ver), -1);
+  const std::size_t enter = c.keys_before_enter.size();
+  ASSERT_EQ(console_.shots.size(), enter + 3);
+
+  expect_box(console_.shots[enter + 1], c.box_x, c.box_y, kWrongValue);
+  // The box is gone whole, the cursor on the failing field, nothing calculated.
+  const con::Screen& after = console_.shots[enter + 2];
+  EXPECT_TRUE(same_cells(after, console_.shots[enter]));
+  EXPECT_EQ(after.cursor_x, c.cursor_x);
+  EXPECT_EQ(after.cursor_y, c.cursor_y);
+  EXPECT_EQ(std::memcmp(before, ISX, sizeof before), 0);
+  EXPECT_FALSE(fs::exists("vema.dat"));
 }
+INSTANTIATE_TEST_SUITE_P(Dispatch, WrongValue, ::testing::ValuesIn(kWrongValueCases),
+                         case_name<WrongValueCase>);
 
 TEST_F(Dispatch, EnterOnAGoodValueActsAsDownWithoutTestingTheOthers) {
   ISX[6] = 0;  // field 5, not looked at before the last field
@@ -145,32 +134,32 @@ TEST_F(Dispatch, EnterOnAGoodValueActsAsDownWithoutTestingTheOthers) {
   EXPECT_EQ(console_.shots[2].cursor_y, 4);
 }
 
-TEST_F(Dispatch, AnyKeyAtTheBoxClosesItWholeAndReachesNothingElse) {
-  struct Case {
-    const char* name;
-    int key;
-  };
-  const Case cases[] = {
-      {"F1, whose scan code is ';'", ext(con::kF1)},
-      {"Down, whose scan code is 'P'", ext(con::kDown)},
-      {"a letter", 'x'},
-      {"Enter", con::kEnter},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    ISX[1] = 0;
-    script({con::kEnter, c.key, con::kEsc});
-    EXPECT_EQ(DIAFR(2), -1);
-    ASSERT_EQ(console_.shots.size(), 3u);
-    const con::Screen& after = console_.shots[2];
-    EXPECT_TRUE(same_cells(after, console_.shots[0]));
-    EXPECT_EQ(after.cursor_x, 56);
-    EXPECT_EQ(after.cursor_y, 2);
-    EXPECT_EQ(ISX[1], 0.0f);
-  }
+struct BoxKeyCase {
+  const char* name;
+  int key;
+};
+const BoxKeyCase kBoxKeyCases[] = {
+    {"F1, whose scan code is ';'", ext(con::kF1)},
+    {"Down, whose scan code is 'P'", ext(con::kDown)},
+    {"a letter", 'x'},
+    {"Enter", con::kEnter},
+};
+
+class BoxKey : public Dispatch, public ::testing::WithParamInterface<BoxKeyCase> {};
+
+TEST_P(BoxKey, AnyKeyAtTheBoxClosesItWholeAndReachesNothingElse) {
+  ISX[1] = 0;
+  script({con::kEnter, GetParam().key, con::kEsc});
+  EXPECT_EQ(DIAFR(2), -1);
+  ASSERT_EQ(console_.shots.size(), 3u);
+  const con::Screen& after = console_.shots[2];
+  EXPECT_TRUE(same_cells(after, console_.shots[0]));
+  EXPECT_EQ(after.cursor_x, 56);
+  EXPECT_EQ(after.cursor_y, 2);
+  EXPECT_EQ(ISX[1], 0.0f);
 }
+INSTANTIATE_TEST_SUITE_P(Dispatch, BoxKey, ::testing::ValuesIn(kBoxKeyCases),
+                         case_name<BoxKeyCase>);
 
 TEST_F(Dispatch, ASuccessfulCalculationClosesTheFormWithZero) {
   // Enter on every field: each one below the last acts as Down, the last one calculates.
@@ -192,50 +181,52 @@ TEST_F(Dispatch, ASuccessfulCalculationClosesTheFormWithZero) {
   }()));
 }
 
-TEST_F(Dispatch, AFailedCalculationShowsItsMessageAndGoesToItsField) {
-  struct Case {
-    const char* name;
-    short ver;
-    int slot;
-    float value;
-    std::string message;
-    int cursor_y;
-  };
-  // The Latin letters of the messages are written as escapes here, so a Cyrillic look-alike in
-  // the program's table shows as a difference.
-  const Case cases[] = {
-      {"-2: the smallest flow gives too low a Reynolds number", 2, 2, 0.1f,
-       cp866::from_utf8(u8(u8" Увеличить минимально измеряемый \x70\x61\x63\x78\x6Fд")), 3},
-      {"-6: a pipe below 50 mm", 2, 9, 40,
-       cp866::from_utf8(u8(u8" Диаметр трубопровода меньше 50 мм")), 10},
-      {"-8: the report cannot be written, gas", 0, 0, 0,
-       cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), 15},
-      {"-8: the report cannot be written, liquid", 2, 0, 0,
-       cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), 13},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    if (c.slot != 0) {
-      ISX[c.slot] = c.value;
-    } else {
-      fs::create_directory("vema.dat");  // no file can be opened under this name
-    }
-    const int last = 13 - c.ver;
-    script(downs(last));
-    script({con::kEnter, 'x', con::kEsc});
-    EXPECT_EQ(DIAFR(c.ver), -1);
-    ASSERT_EQ(console_.shots.size(), static_cast<std::size_t>(last + 3));
-    expect_box(console_.shots[last + 1], 1, 1, c.message);
-    EXPECT_EQ(console_.shots[last + 2].cursor_x, 56);
-    EXPECT_EQ(console_.shots[last + 2].cursor_y, c.cursor_y);
-    EXPECT_TRUE(same_cells(console_.shots[last + 2], console_.shots[last]));
-    // No report: neither written for a failed calculation nor in place of the folder.
-    EXPECT_EQ(fs::exists("vema.dat"), c.slot == 0);
-    EXPECT_FALSE(fs::is_regular_file("vema.dat"));
+struct FailedCalculationCase {
+  const char* name;
+  short ver;
+  int slot;  // 0: the report cannot be written
+  float value;
+  std::string message;
+  int cursor_y;
+};
+// The Latin letters of the messages are written as escapes here, so a Cyrillic look-alike in
+// the program's table shows as a difference.
+const FailedCalculationCase kFailedCalculationCases[] = {
+    {"-2: the smallest flow gives too low a Reynolds number", 2, 2, 0.1f,
+     cp866::from_utf8(u8(u8" Увеличить минимально измеряемый \x70\x61\x63\x78\x6Fд")), 3},
+    {"-6: a pipe below 50 mm", 2, 9, 40,
+     cp866::from_utf8(u8(u8" Диаметр трубопровода меньше 50 мм")), 10},
+    {"-8: the report cannot be written, gas", 0, 0, 0,
+     cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), 15},
+    {"-8: the report cannot be written, liquid", 2, 0, 0,
+     cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), 13},
+};
+
+class FailedCalculation : public Dispatch,
+                          public ::testing::WithParamInterface<FailedCalculationCase> {};
+
+TEST_P(FailedCalculation, ShowsItsMessageAndGoesToItsField) {
+  const FailedCalculationCase& c = GetParam();
+  if (c.slot != 0) {
+    ISX[c.slot] = c.value;
+  } else {
+    fs::create_directory("vema.dat");  // no file can be opened under this name
   }
+  const int last = 13 - c.ver;
+  script(downs(last));
+  script({con::kEnter, 'x', con::kEsc});
+  EXPECT_EQ(DIAFR(c.ver), -1);
+  ASSERT_EQ(console_.shots.size(), static_cast<std::size_t>(last + 3));
+  expect_box(console_.shots[last + 1], 1, 1, c.message);
+  EXPECT_EQ(console_.shots[last + 2].cursor_x, 56);
+  EXPECT_EQ(console_.shots[last + 2].cursor_y, c.cursor_y);
+  EXPECT_TRUE(same_cells(console_.shots[last + 2], console_.shots[last]));
+  // No report: neither written for a failed calculation nor in place of the folder.
+  EXPECT_EQ(fs::exists("vema.dat"), c.slot == 0);
+  EXPECT_FALSE(fs::is_regular_file("vema.dat"));
 }
+INSTANTIATE_TEST_SUITE_P(Dispatch, FailedCalculation, ::testing::ValuesIn(kFailedCalculationCases),
+                         case_name<FailedCalculationCase>);
 
 TEST_F(Dispatch, EachFailureCodeHasItsMessageAndField) {
   struct Case {

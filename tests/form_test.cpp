@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "screens/screens.h"
-#include "record/record.h"
-#include "tests/screen_shots.h"
 #include "con/console.h"
-#include "record/cp866.h"
 #include "con/memory_console.h"
+#include "record/cp866.h"
+#include "record/record.h"
+#include "screens/screens.h"
+#include "tests/program_globals.h"
+#include "tests/screen_shots.h"
 #include "win/win_module.h"
 
 namespace {
@@ -24,13 +25,9 @@ namespace {
 using con::ext;
 using namespace shots;
 
-class Form : public ::testing::Test {
+class Form : public ProgramGlobals {
  protected:
-  // The record is the program's global: each test leaves it as it found it.
-  Form() { std::memcpy(saved_record_, ISX, sizeof ISX); }
-  ~Form() override { std::memcpy(ISX, saved_record_, sizeof ISX); }
   void SetUp() override {
-    win_module::discard_pushed_keys();
     std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
     // A screen whose cells all differ, so a cell restored from the wrong place shows.
     for (int i = 0; i < con::kBufferSize / 2; ++i) {
@@ -44,98 +41,101 @@ class Form : public ::testing::Test {
     return std::memcmp(before_, con::screen().cells, sizeof before_) == 0;
   }
 
-  float saved_record_[kRecordSlots];
   Recorder console_;
   std::uint8_t before_[con::kBufferSize];
 };
 
-TEST_F(Form, ShowsTheFieldsAndLabelsOfItsMedium) {
-  // Each row of the form as its label words read, and the value shown in its field.
-  struct Row {
-    const char8_t* label;
-    int slot;
-    float value;
-    const char* shown;
-  };
-  const Row rows[kFormFields] = {
-      {u8"Наибольший измеряемый расход, м3/ч", 1, 63, "63"},
-      {u8"Наименьший измеряемый расход, м3/ч", 2, 10, "10"},
-      {u8"Верхний предел измерения дифманометра, м3/ч", 3, 63, "63"},
-      {u8"Предельный номинальный перепад дифманометра, Н/м2", 4, 25000, "25000"},
-      {u8"Температура измеряемой среды, ^С", 5, 20, "20"},
-      {u8"Избыточное давление измеряемой среды, кгс/см2", 6, 5, "5"},
-      {u8"Барометрическое давление, кгс/см2", 7, 1, "1"},
-      {u8"Допустимая потеря давления, кгс/см2", 8, 0, "0"},
-      {u8"Внутренний диаметр трубопровода, мм", 9, 100, "100"},
-      {u8"Абсолютная шероховатость труб, мм", 10, 0.1f, "0.1"},
-      {u8"Динамическая вязкость", 11, 0.0001015f, "0.0001015"},
-      {u8"Плотность измеряемой среды, кг/м3", 12, 998.8999f, "998.9"},
-      {u8"Показатель адиабаты", 15, 1.4f, "1.4"},
-      {u8"Коэффициент сжимаемости газа", 16, -0.5f, "-0.5"},
-  };
-  struct Case {
-    const char* name;
-    short ver;
-    const char8_t* title;
-    int fields;
-  };
-  const Case cases[] = {
-      {"gas", 0, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Газа]", 14},
-      {"steam", 1, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Пара]", 13},
-      {"liquid", 2, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Жидкости]", 12},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    for (const Row& r : rows) ISX[r.slot] = r.value;
-    console_.keys({con::kEsc});
-    EXPECT_EQ(DIAFR(c.ver), -1);
-    ASSERT_EQ(console_.shots.size(), 1u);
-    const con::Screen& s = console_.shots[0];
+struct FormOfAMediumCase {
+  const char* name;
+  short ver;
+  const char8_t* title;
+  int fields;
+};
 
-    // The window at (1, 1), 70 x 22, framed in light green on blue, titled with the medium.
-    expect_frame(s, 1, 1, 70, 22, 0x1A);
-    const std::string title = u8(c.title);
-    const int title_chars = static_cast<int>(cp866::from_utf8(title).size());
-    EXPECT_EQ(utf8_in(s, 2, 1, title_chars), title);
-    EXPECT_EQ(char_in(s, 2 + title_chars, 1), 0xC4);
+// Each row of the form as its label words read, and the value shown in its field.
+struct Row {
+  const char8_t* label;
+  int slot;
+  float value;
+  const char* shown;
+};
+const Row kShownRows[kFormFields] = {
+    {u8"Наибольший измеряемый расход, м3/ч", 1, 63, "63"},
+    {u8"Наименьший измеряемый расход, м3/ч", 2, 10, "10"},
+    {u8"Верхний предел измерения дифманометра, м3/ч", 3, 63, "63"},
+    {u8"Предельный номинальный перепад дифманометра, Н/м2", 4, 25000, "25000"},
+    {u8"Температура измеряемой среды, ^С", 5, 20, "20"},
+    {u8"Избыточное давление измеряемой среды, кгс/см2", 6, 5, "5"},
+    {u8"Барометрическое давление, кгс/см2", 7, 1, "1"},
+    {u8"Допустимая потеря давления, кгс/см2", 8, 0, "0"},
+    {u8"Внутренний диаметр трубопровода, мм", 9, 100, "100"},
+    {u8"Абсолютная шероховатость труб, мм", 10, 0.1f, "0.1"},
+    {u8"Динамическая вязкость", 11, 0.0001015f, "0.0001015"},
+    {u8"Плотность измеряемой среды, кг/м3", 12, 998.8999f, "998.9"},
+    {u8"Показатель адиабаты", 15, 1.4f, "1.4"},
+    {u8"Коэффициент сжимаемости газа", 16, -0.5f, "-0.5"},
+};
 
-    for (int k = 0; k < kFormFields; ++k) {
-      SCOPED_TRACE(k);
-      const int row = k + 2;
-      if (k < c.fields) {
-        EXPECT_EQ(utf8_in(s, 2, row, 54), "   " + padded(rows[k].label, 51));
-        EXPECT_EQ(utf8_in(s, 56, row, 14), padded(rows[k].shown, 12) + "  ");
-        EXPECT_EQ(attr_in(s, 56, row), 0x1B);
-        EXPECT_EQ(attr_in(s, 5, row), 0x1B);   // the label
-        EXPECT_EQ(attr_in(s, 69, row), 0x1B);  // the body right of the field
-      } else {
-        EXPECT_EQ(utf8_in(s, 2, row, 68), std::string(68, ' '));
-      }
+const FormOfAMediumCase kFormOfAMediumCases[] = {
+    {"gas", 0, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Газа]", 14},
+    {"steam", 1, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Пара]", 13},
+    {"liquid", 2, u8"[ И С Х О Д Н Ы Е  Д А Н Н Ы Е  Д Л Я :Жидкости]", 12},
+};
+
+class FormOfAMedium : public Form, public ::testing::WithParamInterface<FormOfAMediumCase> {};
+
+TEST_P(FormOfAMedium, ShowsItsFieldsAndLabels) {
+  const FormOfAMediumCase& c = GetParam();
+  for (const Row& r : kShownRows) ISX[r.slot] = r.value;
+  console_.keys({con::kEsc});
+  EXPECT_EQ(DIAFR(c.ver), -1);
+  ASSERT_EQ(console_.shots.size(), 1u);
+  const con::Screen& s = console_.shots[0];
+
+  // The window at (1, 1), 70 x 22, framed in light green on blue, titled with the medium.
+  expect_frame(s, 1, 1, 70, 22, 0x1A);
+  const std::string title = u8(c.title);
+  const int title_chars = static_cast<int>(cp866::from_utf8(title).size());
+  EXPECT_EQ(utf8_in(s, 2, 1, title_chars), title);
+  EXPECT_EQ(char_in(s, 2 + title_chars, 1), 0xC4);
+
+  for (int k = 0; k < kFormFields; ++k) {
+    SCOPED_TRACE(k);
+    const int row = k + 2;
+    if (k < c.fields) {
+      EXPECT_EQ(utf8_in(s, 2, row, 54), "   " + padded(kShownRows[k].label, 51));
+      EXPECT_EQ(utf8_in(s, 56, row, 14), padded(kShownRows[k].shown, 12) + "  ");
+      EXPECT_EQ(attr_in(s, 56, row), 0x1B);
+      EXPECT_EQ(attr_in(s, 5, row), 0x1B);   // the label
+      EXPECT_EQ(attr_in(s, 69, row), 0x1B);  // the body right of the field
+    } else {
+      EXPECT_EQ(utf8_in(s, 2, row, 68), std::string(68, ' '));
     }
-
-    // The help box around four blank help lines.
-    EXPECT_EQ(
-        utf8_in(s, 4, 16, 66), u8(u8"┌") + [] {
-          std::string line;
-          for (int i = 0; i < 64; ++i) line += u8(u8"─");
-          return line;
-        }() + u8(u8"┐"));
-    for (int row = 17; row <= 20; ++row) {
-      EXPECT_EQ(utf8_in(s, 4, row, 66), u8(u8"│") + std::string(64, ' ') + u8(u8"│"));
-      EXPECT_EQ(attr_in(s, 5, row), 0x1B);  // the help line
-      EXPECT_EQ(attr_in(s, 4, row), 0x1B);
-    }
-    EXPECT_EQ(char_in(s, 4, 21), 0xC0);
-    EXPECT_EQ(char_in(s, 5, 21), 0xC4);
-    EXPECT_EQ(char_in(s, 69, 21), 0xD9);
-
-    // Every call starts on field 0, at its first cell.
-    EXPECT_EQ(s.cursor_x, 56);
-    EXPECT_EQ(s.cursor_y, 2);
-    EXPECT_TRUE(screen_restored());
   }
+
+  // The help box around four blank help lines.
+  EXPECT_EQ(
+      utf8_in(s, 4, 16, 66), u8(u8"┌") + [] {
+        std::string line;
+        for (int i = 0; i < 64; ++i) line += u8(u8"─");
+        return line;
+      }() + u8(u8"┐"));
+  for (int row = 17; row <= 20; ++row) {
+    EXPECT_EQ(utf8_in(s, 4, row, 66), u8(u8"│") + std::string(64, ' ') + u8(u8"│"));
+    EXPECT_EQ(attr_in(s, 5, row), 0x1B);  // the help line
+    EXPECT_EQ(attr_in(s, 4, row), 0x1B);
+  }
+  EXPECT_EQ(char_in(s, 4, 21), 0xC0);
+  EXPECT_EQ(char_in(s, 5, 21), 0xC4);
+  EXPECT_EQ(char_in(s, 69, 21), 0xD9);
+
+  // Every call starts on field 0, at its first cell.
+  EXPECT_EQ(s.cursor_x, 56);
+  EXPECT_EQ(s.cursor_y, 2);
+  EXPECT_TRUE(screen_restored());
 }
+INSTANTIATE_TEST_SUITE_P(Form, FormOfAMedium, ::testing::ValuesIn(kFormOfAMediumCases),
+                         case_name<FormOfAMediumCase>);
 
 TEST_F(Form, ValuesThatAreNoNumbersShowAsTheReportShowsThem) {
   ISX[1] = std::numeric_limits<float>::quiet_NaN();
@@ -151,68 +151,74 @@ TEST_F(Form, ValuesThatAreNoNumbersShowAsTheReportShowsThem) {
   EXPECT_EQ(utf8_in(s, 56, 5, 12), "-INF        ");
 }
 
-TEST_F(Form, UpAndDownStopAtTheFirstAndTheLastField) {
-  struct Case {
-    const char* name;
-    short ver;
-    int last_row;
-  };
-  const Case cases[] = {{"gas", 0, 15}, {"steam", 1, 14}, {"liquid", 2, 13}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    console_.keys({ext(con::kUp)});
-    for (int i = 0; i < 15; ++i) console_.keys({ext(con::kDown)});
-    console_.keys({ext(con::kUp), con::kEsc});
-    EXPECT_EQ(DIAFR(c.ver), -1);
-    ASSERT_EQ(console_.shots.size(), 18u);
-    // shots[i] waits in the field reached by the first i keys.
-    EXPECT_EQ(console_.shots[1].cursor_y, 2);  // Up on field 0 stays
-    for (int i = 2; i <= 16; ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(console_.shots[i].cursor_x, 56);
-      EXPECT_EQ(console_.shots[i].cursor_y, std::min(1 + i, c.last_row));
-    }
-    EXPECT_EQ(console_.shots[17].cursor_y, c.last_row - 1);
-  }
-}
+struct FieldBoundsCase {
+  const char* name;
+  short ver;
+  int last_row;
+};
 
-TEST_F(Form, WhatIsTypedGoesIntoTheRecordWhenTheEditEnds) {
-  struct Case {
-    const char* name;
-    float before;
-    const char* typed;
-    float stored;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {"letters only leave the value", 25, "abc", 25, "25"},
-      {"an exponent", 0, "1e3", 1000, "1000"},
-      {"single precision, six digits", 0, "123456789", 123456789.0f, "1.23457e+08"},
-      {"overwrite from the first cell", 1000, "5", 5000, "5000"},
-      {"the viscosity of water", 0, "0.0001015", 0.0001015f, "0.0001015"},
-      {"a negative value is stored as typed", 3, "-2", -2, "-2"},
-      {"a number followed by letters", 0, "2.5x", 2.5f, "2.5"},
-      {"nan is no number", 7, "nan", 7, "7"},
-      {"inf is no number", 7, "inf", 7, "7"},
-      {"hexadecimal is no number", 7, "0x10", 7, "7"},
-      {"beyond single precision", 7, "1e39", 7, "7"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    ISX[1] = c.before;
-    console_.type(c.typed);
-    console_.keys({ext(con::kDown), con::kEsc});
-    EXPECT_EQ(DIAFR(0), -1);
-    EXPECT_EQ(ISX[1], c.stored);
-    EXPECT_EQ(ISX[2], 0.0f);
-    // While field 1 is edited, field 0 shows the value as stored.
-    const con::Screen& s = console_.shots.back();
-    EXPECT_EQ(s.cursor_y, 3);
-    EXPECT_EQ(utf8_in(s, 56, 2, 12), padded(c.shown, 12));
+const FieldBoundsCase kFieldBoundsCases[] = {{"gas", 0, 15}, {"steam", 1, 14}, {"liquid", 2, 13}};
+
+class FieldBounds : public Form, public ::testing::WithParamInterface<FieldBoundsCase> {};
+
+TEST_P(FieldBounds, UpAndDownStopAtTheFirstAndTheLastField) {
+  const FieldBoundsCase& c = GetParam();
+  console_.keys({ext(con::kUp)});
+  for (int i = 0; i < 15; ++i) console_.keys({ext(con::kDown)});
+  console_.keys({ext(con::kUp), con::kEsc});
+  EXPECT_EQ(DIAFR(c.ver), -1);
+  ASSERT_EQ(console_.shots.size(), 18u);
+  // shots[i] waits in the field reached by the first i keys.
+  EXPECT_EQ(console_.shots[1].cursor_y, 2);  // Up on field 0 stays
+  for (int i = 2; i <= 16; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(console_.shots[i].cursor_x, 56);
+    EXPECT_EQ(console_.shots[i].cursor_y, std::min(1 + i, c.last_row));
   }
+  EXPECT_EQ(console_.shots[17].cursor_y, c.last_row - 1);
 }
+INSTANTIATE_TEST_SUITE_P(Form, FieldBounds, ::testing::ValuesIn(kFieldBoundsCases),
+                         case_name<FieldBoundsCase>);
+
+struct TypedValueCase {
+  const char* name;
+  float before;
+  const char* typed;
+  float stored;
+  const char* shown;
+};
+
+const TypedValueCase kTypedValueCases[] = {
+    {"letters only leave the value", 25, "abc", 25, "25"},
+    {"an exponent", 0, "1e3", 1000, "1000"},
+    {"single precision, six digits", 0, "123456789", 123456789.0f, "1.23457e+08"},
+    {"overwrite from the first cell", 1000, "5", 5000, "5000"},
+    {"the viscosity of water", 0, "0.0001015", 0.0001015f, "0.0001015"},
+    {"a negative value is stored as typed", 3, "-2", -2, "-2"},
+    {"a number followed by letters", 0, "2.5x", 2.5f, "2.5"},
+    {"nan is no number", 7, "nan", 7, "7"},
+    {"inf is no number", 7, "inf", 7, "7"},
+    {"hexadecimal is no number", 7, "0x10", 7, "7"},
+    {"beyond single precision", 7, "1e39", 7, "7"},
+};
+
+class TypedValue : public Form, public ::testing::WithParamInterface<TypedValueCase> {};
+
+TEST_P(TypedValue, GoesIntoTheRecordWhenTheEditEnds) {
+  const TypedValueCase& c = GetParam();
+  ISX[1] = c.before;
+  console_.type(c.typed);
+  console_.keys({ext(con::kDown), con::kEsc});
+  EXPECT_EQ(DIAFR(0), -1);
+  EXPECT_EQ(ISX[1], c.stored);
+  EXPECT_EQ(ISX[2], 0.0f);
+  // While field 1 is edited, field 0 shows the value as stored.
+  const con::Screen& s = console_.shots.back();
+  EXPECT_EQ(s.cursor_y, 3);
+  EXPECT_EQ(utf8_in(s, 56, 2, 12), padded(c.shown, 12));
+}
+INSTANTIATE_TEST_SUITE_P(Form, TypedValue, ::testing::ValuesIn(kTypedValueCases),
+                         case_name<TypedValueCase>);
 
 TEST_F(Form, F1StoresTheEditAndEditsTheSameFieldAgain) {
   console_.type("7");
@@ -247,37 +253,40 @@ TEST_F(Form, EscLeavesWithEveryEditAlreadyInTheRecord) {
   EXPECT_TRUE(screen_restored());
 }
 
-TEST_F(Form, CtrlArrowsMoveTheFormAtMostNineRightAndTwoDown) {
-  struct Case {
-    const char* name;
-    int key;
-    int presses;
-    int left, top;
-  };
-  const Case cases[] = {
-      {"not left of column 1", ext(con::kCtrlLeft), 3, 1, 1},
-      {"not above row 1", ext(con::kCtrlUp), 3, 1, 1},
-      {"9 columns right at most", ext(con::kCtrlRight), 12, 10, 1},
-      {"2 rows down at most", ext(con::kCtrlDown), 5, 1, 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    for (int i = 0; i < c.presses; ++i) console_.keys({c.key});
-    console_.type("9");
-    console_.keys({con::kEsc});
-    EXPECT_EQ(DIAFR(0), -1);
-    const con::Screen& s = console_.shots.back();
-    EXPECT_EQ(char_in(s, c.left, c.top), 0xDA);
-    EXPECT_EQ(char_in(s, c.left + 69, c.top + 21), 0xD9);
-    // The edit goes on in the moved window.
-    EXPECT_EQ(utf8_in(s, c.left + 55, c.top + 1, 12), padded("9", 12));
-    EXPECT_EQ(s.cursor_x, c.left + 56);
-    EXPECT_EQ(s.cursor_y, c.top + 1);
-    EXPECT_EQ(ISX[1], 9.0f);
-    EXPECT_TRUE(screen_restored());
-  }
+struct FormMoveCase {
+  const char* name;
+  int key;
+  int presses;
+  int left, top;
+};
+
+const FormMoveCase kFormMoveCases[] = {
+    {"not left of column 1", ext(con::kCtrlLeft), 3, 1, 1},
+    {"not above row 1", ext(con::kCtrlUp), 3, 1, 1},
+    {"9 columns right at most", ext(con::kCtrlRight), 12, 10, 1},
+    {"2 rows down at most", ext(con::kCtrlDown), 5, 1, 3},
+};
+
+class FormMove : public Form, public ::testing::WithParamInterface<FormMoveCase> {};
+
+TEST_P(FormMove, CtrlArrowsMoveTheFormAtMostNineRightAndTwoDown) {
+  const FormMoveCase& c = GetParam();
+  for (int i = 0; i < c.presses; ++i) console_.keys({c.key});
+  console_.type("9");
+  console_.keys({con::kEsc});
+  EXPECT_EQ(DIAFR(0), -1);
+  const con::Screen& s = console_.shots.back();
+  EXPECT_EQ(char_in(s, c.left, c.top), 0xDA);
+  EXPECT_EQ(char_in(s, c.left + 69, c.top + 21), 0xD9);
+  // The edit goes on in the moved window.
+  EXPECT_EQ(utf8_in(s, c.left + 55, c.top + 1, 12), padded("9", 12));
+  EXPECT_EQ(s.cursor_x, c.left + 56);
+  EXPECT_EQ(s.cursor_y, c.top + 1);
+  EXPECT_EQ(ISX[1], 9.0f);
+  EXPECT_TRUE(screen_restored());
 }
+INSTANTIATE_TEST_SUITE_P(Form, FormMove, ::testing::ValuesIn(kFormMoveCases),
+                         case_name<FormMoveCase>);
 
 TEST(FieldNumber, ReadsTheLongestDecimalPrefixOnly) {
   struct Case {

@@ -142,6 +142,9 @@ TEST(KeyDecoder, Utf8LettersBecomeCp866AndOthersAreDropped) {
       {"a stray continuation byte", "\x80z", {'z'}},
       {"a lead byte cut off by ASCII", "\xD0z", {'z'}},
       {"an over-long ASCII", "\xE0\x81\x81z", {'z'}},
+      {"an over-long NUL", "\xC0\x80z", {'z'}},
+      {"a byte no character begins with", "\xF8z", {'z'}},
+      {"a character cut off by another", "\xE0\x80\xD0\x90", {0x80}},
   });
 }
 

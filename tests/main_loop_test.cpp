@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "con/console.h"
+#include "con/memory_console.h"
+#include "record/cp866.h"
 #include "record/medium_files.h"
 #include "record/record.h"
 #include "shell/shell.h"
+#include "tests/program_globals.h"
 #include "tests/work_folder.h"
-#include "con/console.h"
-#include "record/cp866.h"
-#include "con/memory_console.h"
 
 namespace {
 
@@ -63,22 +64,16 @@ void count_safe_point() { ++safe_points; }
 // Entries of the menu: Down from gas, n times, then Enter.
 constexpr int kDown = ext(con::kDown);
 
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public ProgramGlobals {
  protected:
   void SetUp() override {
-    std::memcpy(saved_isx_, ISX, sizeof ISX);
-    std::memcpy(saved_pathedit_, PATHEDIT, sizeof PATHEDIT);
     std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
     // A harmless viewer: it keeps a copy of the medium file as it stands when it runs.
     std::strcpy(PATHEDIT, "cp water.dat viewed.dat; : ");
     safe_points = 0;
     ASSERT_EQ(prepare_medium_files(files_), "");
   }
-  void TearDown() override {
-    close_medium_files(files_);
-    std::memcpy(ISX, saved_isx_, sizeof ISX);
-    std::memcpy(PATHEDIT, saved_pathedit_, sizeof PATHEDIT);
-  }
+  void TearDown() override { close_medium_files(files_); }
 
   // Water in a 100 mm pipe, a job the calculation sizes without complaint.
   void store_water_job() {
@@ -98,8 +93,6 @@ class MainLoopTest : public ::testing::Test {
 
   WorkFolder folder_{"orifice-loop"};
   MediumFiles files_;
-  float saved_isx_[kRecordSlots];
-  char saved_pathedit_[sizeof PATHEDIT];
 };
 
 TEST_F(MainLoopTest, EscOrTheExitEntryEndsTheLoopTouchingNothing) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "record/record.h"
+#include "tests/program_globals.h"
 #include "tests/work_folder.h"
 
 namespace {
@@ -50,17 +51,12 @@ std::uint32_t slot_bits(const Bytes& file, int slot) {
 }
 
 // Each test in a fresh folder of its own, with the working folder and ISX restored after it.
-class MediumFilesTest : public ::testing::Test {
+class MediumFilesTest : public ProgramGlobals {
  protected:
-  void SetUp() override {
-    std::memcpy(saved_isx_, ISX, sizeof ISX);
-    std::memcpy(ISX, ISX_INITIAL, sizeof ISX);
-  }
-  void TearDown() override { std::memcpy(ISX, saved_isx_, sizeof ISX); }
+  void SetUp() override { std::memcpy(ISX, ISX_INITIAL, sizeof ISX); }
 
   WorkFolder folder_{"orifice-medium"};
   const fs::path& dir_ = folder_.path();
-  float saved_isx_[kRecordSlots];
 };
 
 TEST_F(MediumFilesTest, FirstStartCreatesThreeFilesHoldingTheInitialRecord) {

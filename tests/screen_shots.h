@@ -24,10 +24,10 @@ class Recorder : public con::MemoryBackend {
 };
 
 inline unsigned char char_in(const con::Screen& s, int x, int y) {
-  return s.cells[((y - 1) * con::kColumns + x - 1) * 2];
+  return s.cells[con::cell_offset(x, y)];
 }
 inline unsigned char attr_in(const con::Screen& s, int x, int y) {
-  return s.cells[((y - 1) * con::kColumns + x - 1) * 2 + 1];
+  return s.cells[con::cell_offset(x, y) + 1];
 }
 // `width` cells of row y from column x: CP866 bytes, or UTF-8.
 inline std::string bytes_in(const con::Screen& s, int x, int y, int width) {

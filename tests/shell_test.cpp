@@ -12,9 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "tests/work_folder.h"
 #include "con/console.h"
 #include "con/memory_console.h"
+#include "tests/program_globals.h"
+#include "tests/work_folder.h"
 
 namespace {
 
@@ -55,11 +56,9 @@ TEST(Clear, BlanksTheWholeScreenWhateverTheOutputWindow) {
   EXPECT_EQ(mem.cursor_y(), 1);
 }
 
-// PATHEDIT is changed by these tests only; each puts it back.
-class BrowseTest : public ::testing::Test {
+// These tests change PATHEDIT; the fixture puts it back.
+class BrowseTest : public ProgramGlobals {
  protected:
-  void SetUp() override { std::memcpy(saved_, PATHEDIT, sizeof saved_); }
-  void TearDown() override { std::memcpy(PATHEDIT, saved_, sizeof saved_); }
   static void set_prefix(const std::string& prefix) {
     ASSERT_LT(prefix.size(), sizeof PATHEDIT);
     std::memset(PATHEDIT, 0, sizeof PATHEDIT);
@@ -72,7 +71,6 @@ class BrowseTest : public ::testing::Test {
     return s.str();
   }
 
-  char saved_[sizeof PATHEDIT];
   WorkFolder folder_{"orifice-shell"};
 };
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "win/WIN.h"
 #include "con/console.h"
 #include "con/memory_console.h"
+#include "tests/program_globals.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 namespace {
@@ -15,10 +16,9 @@ namespace {
 using con::ext;
 using con::MemoryBackend;
 
-class Keys : public ::testing::Test {
+// The push-back store starts empty and is emptied after each test.
+class Keys : public ProgramGlobals {
  protected:
-  void SetUp() override { win_module::discard_pushed_keys(); }
-  void TearDown() override { win_module::discard_pushed_keys(); }
   MemoryBackend mem;
 };
 
@@ -35,6 +35,30 @@ TEST_F(Keys, PushedCodesComeBackLastFirstBeforeTheKeyboard) {
   EXPECT_EQ(GETCHH(-1), 0);
   EXPECT_EQ(GETCHH(-1), con::kUp);
   EXPECT_EQ(mem.waits, 2);
+}
+
+TEST_F(Keys, AWholeKeyIsAPlainCodeOrTheScanCodeAfterItsZero) {
+  mem.keys({'P', ext(con::kDown), con::kEsc});
+  GETCHH(con::kF1);  // a pushed-back extended key, as the form's Enter pushes Down
+  GETCHH(0);
+  struct Case {
+    const char* name;
+    int code;
+    bool extended;
+  };
+  const Case cases[] = {
+      {"pushed back", con::kF1, true},
+      {"a letter whose code is Down's scan code", 'P', false},
+      {"an extended key from the keyboard", con::kDown, true},
+      {"a plain control key", con::kEsc, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WholeKey key = read_whole_key();
+    EXPECT_EQ(key.code, c.code);
+    EXPECT_EQ(key.extended, c.extended);
+  }
+  EXPECT_EQ(mem.keys_left(), 0u);
 }
 
 TEST_F(Keys, TheStoreHoldsFortyCodesAndRefusesTheNext) {

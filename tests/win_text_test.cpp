@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "win/WIN.h"
 #include "con/console.h"
 #include "con/memory_console.h"
+#include "tests/program_globals.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 namespace {
@@ -105,15 +106,13 @@ class PickBackend : public MemoryBackend {
   std::vector<std::array<int, 2>> cursor;
 };
 
-class Pick : public ::testing::Test {
+class Pick : public ProgramGlobals {
  protected:
   void SetUp() override {
     WIN_FLY_STYLE = 0;
-    win_module::discard_pushed_keys();
     fill_screen();
     background = cells();
   }
-  void TearDown() override { WIN_FLY_STYLE = 0; }
   PickBackend mem;
   Cells background;
 };
@@ -181,8 +180,8 @@ TEST_F(Pick, TheListIsSizedToItsLongestItemOrItsTitle) {
     snap.keys({13});
     int PF = 0;
     ASSERT_EQ(WIN_YESNO(&PF, 10, 5, c.title, "One", "Three", "Fifteen", nullptr), 0);
-    const auto at = [&](int x, int y) { return snap.shown[((y - 1) * 80 + x - 1) * 2]; };
-    const auto attr = [&](int x, int y) { return snap.shown[((y - 1) * 80 + x - 1) * 2 + 1]; };
+    const auto at = [&](int x, int y) { return snap.shown[con::cell_offset(x, y)]; };
+    const auto attr = [&](int x, int y) { return snap.shown[con::cell_offset(x, y) + 1]; };
     const int right = 10 + c.MAXL + 1;  // the right frame column
     EXPECT_EQ(at(10, 5), 0xDA);
     EXPECT_EQ(at(right, 5), 0xBF);

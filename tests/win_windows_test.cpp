@@ -10,12 +10,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
-#include "win/WIN.h"
 #include "con/console.h"
-#include "record/cp866.h"
 #include "con/memory_console.h"
+#include "record/cp866.h"
+#include "tests/program_globals.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 namespace {
@@ -52,6 +55,12 @@ bool all_zero(const TWCB& w) {
          w.B == 0 && w.HD == 0 && w.SIZE == 0 && w.P == nullptr;
 }
 
+// Where a window stands, kept to compare with after a call (a window record is not copied).
+struct Place {
+  int X, Y, R, B;
+};
+Place place_of(const TWCB& w) { return {w.X, w.Y, w.R, w.B}; }
+
 bool same_rect(const con::Rect& a, const con::Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -66,24 +75,19 @@ void* counting_malloc(std::size_t n) {
   return std::malloc(n);
 }
 
-class Windows : public ::testing::Test {
+class Windows : public ProgramGlobals {
  protected:
   void SetUp() override {
     WIN_FLY_STYLE = 0;
-    win_module::discard_pushed_keys();
     allocations = 0;
     win_module::allocate_save_area = &counting_malloc;
     for (int y = 1; y <= con::kRows; ++y)
       for (int x = 1; x <= con::kColumns; ++x) {
-        std::uint8_t* c = con::text_buffer() + ((y - 1) * con::kColumns + x - 1) * 2;
+        std::uint8_t* c = con::cell_at(x, y);
         c[0] = pattern_char(x);
         c[1] = pattern_attr(y);
       }
     background = cells();
-  }
-  void TearDown() override {
-    WIN_FLY_STYLE = 0;
-    win_module::allocate_save_area = &win_module::heap_allocate;
   }
 
   MemoryBackend mem;
@@ -189,25 +193,56 @@ TEST_F(Windows, RefusedPlacesAndSizesGiveANullWindowAndAMessage) {
   }
 }
 
-TEST_F(Windows, AnExhaustedHeapGivesTheTerminalBackAndEndsTheProgram) {
-  // A backend that says when it gives the terminal back, into the same stream as the message.
-  struct Terminal : MemoryBackend {
-    void shutdown() override { std::fputs("[terminal given back]", stdout); }
-  };
-  const std::string out = testing::TempDir() + "win_heap_stdout.txt";
-  std::remove(out.c_str());
-  EXPECT_EXIT(
-      {
-        Terminal terminal;
-        if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
-        win_module::allocate_save_area = [](std::size_t) -> void* { return nullptr; };
-        WIN_INIT(10, 5, 20, 6, 0x1B);
-      },
-      testing::ExitedWithCode(1), "");
-  std::ifstream in(out);
-  std::stringstream got;
-  got << in.rdbuf();
-  EXPECT_EQ(got.str(), "[terminal given back]\nWIN:Not enout memory for next window! Aborted.\n");
+TEST_F(Windows, AnExhaustedHeapEndsTheProgramThroughItsEntryWithTheMessage) {
+  win_module::allocate_save_area = [](std::size_t) -> void* { return nullptr; };
+  try {
+    WIN_INIT(10, 5, 20, 6, 0x1B);
+    ADD_FAILURE() << "a window opened with no memory for its save area";
+  } catch (const con::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.stream, con::ProgramEnd::kStandardOutput);
+    // What the entry writes once it has given the terminal back.
+    testing::internal::CaptureStdout();
+    con::print_ending(end);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nWIN:Not enout memory for next window! Aborted.\n");
+  }
+  // Nothing was drawn, and the backend is still there for the entry to give back.
+  EXPECT_EQ(first_difference(cells(), background), "");
+  EXPECT_EQ(con::backend(), &mem);
+}
+
+TEST_F(Windows, ASecondCloseDoesNothingAndAClosedWindowNoLongerActs) {
+  TWCB w = WIN_INIT(10, 5, 20, 6, 0x1B);
+  frame(&w);
+  WIN_CLOSE(&w);
+  EXPECT_EQ(w.P, nullptr);
+  ASSERT_EQ(first_difference(cells(), background), "");
+  // Something else is drawn where the window was; none of these may put the old cells back.
+  TWCB other = WIN_INIT(12, 6, 20, 6, 0x4E);
+  const Cells drawn = cells();
+  WIN_CLOSE(&w);
+  WIN_MOVE(&w, 20, 10);
+  WIN_HIDE(&w);
+  WIN_ACT(&w);
+  EXPECT_EQ(first_difference(cells(), drawn), "");
+  EXPECT_EQ(allocations, 2);
+  WIN_CLOSE(&other);
+  EXPECT_EQ(first_difference(cells(), background), "");
+}
+
+TEST_F(Windows, AWindowIsMovedNeverCopiedAndItsSaveAreaGoesWithIt) {
+  static_assert(!std::is_copy_constructible_v<TWCB> && !std::is_copy_assignable_v<TWCB>);
+  TWCB w = WIN_INIT(10, 5, 20, 6, 0x1B);
+  char* const area = w.P;
+  TWCB moved = std::move(w);
+  EXPECT_EQ(moved.P, area);
+  EXPECT_EQ(moved.X, 10);
+  EXPECT_EQ(w.P, nullptr);
+  WIN_CLOSE(&w);  // the moved-from record owns nothing: this draws nothing
+  EXPECT_NE(first_difference(cells(), background), "");
+  WIN_CLOSE(&moved);
+  EXPECT_EQ(first_difference(cells(), background), "");
 }
 
 // ---- frame and title -----------------------------------------------------------------------
@@ -326,7 +361,7 @@ TEST_F(Windows, WithoutFlyModeDoflyChangesNothingAndCloseRestoresInPlace) {
   EXPECT_EQ(w.X, 30);
   frame(&w);
   const Cells drawn = cells();
-  const TWCB before = w;
+  const Place before = place_of(w);
   WIN_DOFLY(&w);
   EXPECT_EQ(first_difference(cells(), drawn), "");
   EXPECT_EQ(w.X, before.X);
@@ -380,7 +415,7 @@ TEST_F(Moving, MovesOffTheScreenAreRefusedWithNothingChanged) {
     TWCB w = open_box(c.x, c.y);
     con::window(2, 2, 4, 4);  // some other output window, which must stay
     const Cells drawn = cells();
-    const TWCB before = w;
+    const Place before = place_of(w);
     const std::vector<char> saved(w.P, w.P + w.SIZE);
     WIN_MOVE(&w, c.NX, c.NY);
     EXPECT_EQ(first_difference(cells(), drawn), "");

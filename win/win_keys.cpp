@@ -1,8 +1,8 @@
 // The key reader with its push-back store, and the one-line field editor built on it.
 #include <cstdarg>
 
-#include "win/WIN.h"
 #include "con/console.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 namespace {
@@ -23,6 +23,12 @@ int GETCHH(int I) {
   if (POS >= 40) return -1;
   SAVE[POS++] = I;
   return I;
+}
+
+WholeKey read_whole_key() {
+  const int C = GETCHH(-1);
+  if (C != 0) return {C, false};
+  return {GETCHH(-1), true};
 }
 
 void WIN_GET(int* PF, int X, int Y, int L, int CC, char* STR, ...) {
@@ -51,9 +57,11 @@ void WIN_GET(int* PF, int X, int Y, int L, int CC, char* STR, ...) {
 
   for (;;) {
     con::gotoxy(X + POS, Y);
-    C = GETCHH(-1);
-    FLAG = C == 27 || C == 9 || C == 13 || C == 8;
-    if (C != 0 && !FLAG) {
+    const WholeKey key = read_whole_key();
+    C = key.code;
+    FLAG = !key.extended &&
+           (C == con::kEsc || C == con::kTab || C == con::kEnter || C == con::kBackspace);
+    if (!key.extended && !FLAG) {
       // A character to enter, even when its code equals a listed scan code (';' is F1's 0x3B).
       if (INS == -1)
         for (int i = last; i > POS; --i) STR[i] = STR[i - 1];
@@ -63,8 +71,7 @@ void WIN_GET(int* PF, int X, int Y, int L, int CC, char* STR, ...) {
       show();
       continue;
     }
-    if (C == 0) C = GETCHH(-1);
-    if (C == 27) break;
+    if (C == con::kEsc) break;
     bool listed = false;
     va_list P;
     va_start(P, STR);
@@ -76,22 +83,22 @@ void WIN_GET(int* PF, int X, int Y, int L, int CC, char* STR, ...) {
     va_end(P);
     if (listed) break;
     switch (C) {
-      case 8:  // Backspace: Left, then Delete
-        GETCHH(0x53);
+      case con::kBackspace:  // Left, then Delete
+        GETCHH(con::kDel);
         GETCHH(0);
-        GETCHH(0x4B);
+        GETCHH(con::kLeft);
         GETCHH(0);
         break;
-      case 0x4B:
+      case con::kLeft:
         if (POS > 0) --POS;
         break;
-      case 0x4D:
+      case con::kRight:
         if (POS < last) ++POS;
         break;
-      case 0x52:
+      case con::kIns:
         INS = -INS;
         break;
-      case 0x53:
+      case con::kDel:
         // The NULs after the text turn into blanks, so the field stays its full width.
         for (int i = POS; i < last; ++i) STR[i] = STR[i + 1] == '\0' ? ' ' : STR[i + 1];
         STR[last] = ' ';

@@ -2,8 +2,8 @@
 // saved are exchanged with the cells it shows.
 #include <cstring>
 
-#include "win/WIN.h"
 #include "con/console.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 namespace win_module {
@@ -20,6 +20,7 @@ void whole_screen() { con::window(1, 1, con::kColumns, con::kRows); }
 
 // The screen shows the save area and the save area takes what the screen showed.
 void exchange(TWCB* P) {
+  if (P->P == nullptr) return;  // a closed window shows nothing and saved nothing
   whole_screen();
   con::gettext(P->X, P->Y, P->R, P->B, A);
   std::memcpy(B, P->P, static_cast<std::size_t>(P->SIZE));
@@ -30,7 +31,9 @@ void exchange(TWCB* P) {
 }  // namespace
 
 void WIN_MOVE(TWCB* P, int NX, int NY) {
-  if (NX < 1 || NY < 1 || P->L + NX > con::kColumns || P->H + NY > con::kRows || P->X == 0) return;
+  if (NX < 1 || NY < 1 || P->L + NX > con::kColumns || P->H + NY > con::kRows || P->X == 0 ||
+      P->P == nullptr)
+    return;
   whole_screen();
   const std::size_t size = static_cast<std::size_t>(P->SIZE);
   std::memcpy(A, P->P, size);
@@ -44,9 +47,8 @@ void WIN_MOVE(TWCB* P, int NX, int NY) {
   P->B = static_cast<std::int16_t>(P->H + NY);
   // The corners (X, B) and (R, Y) belong to neither body nor shadow: they must keep what lies
   // at the new place, not what the image brought from beside the old one.
-  std::uint8_t* text = con::text_buffer();
-  std::uint8_t* bottom_left = text + ((P->B - 1) * con::kColumns + P->X - 1) * 2;
-  std::uint8_t* top_right = text + ((P->Y - 1) * con::kColumns + P->R - 1) * 2;
+  std::uint8_t* bottom_left = con::cell_at(P->X, P->B);
+  std::uint8_t* top_right = con::cell_at(P->R, P->Y);
   const std::uint8_t C1 = bottom_left[0], A1 = bottom_left[1];
   const std::uint8_t C2 = top_right[0], A2 = top_right[1];
   con::gettext(P->X, P->Y, P->R, P->B, A);

@@ -2,8 +2,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "win/WIN.h"
 #include "con/console.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 using win_module::A;
@@ -51,7 +51,7 @@ int WIN_YESNO(int* PF, int X, int Y, const char* TIT, ...) {
   }
   TWCB W = WIN_INIT(X, Y, MAXL + 2, MAXH + 2, 0x1B);
   if (W.X == 0) return -1;
-  WIN_BORDER(&W, 0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, 0x1F);
+  single_line_frame(&W, 0x1F);
   WIN_TITUL(TIT);
   for (int I = 0; I < MAXH; ++I) {
     va_start(Q, TIT);
@@ -65,19 +65,18 @@ int WIN_YESNO(int* PF, int X, int Y, const char* TIT, ...) {
     va_end(Q);
     WIN_PUT(2, POS + 2, MAXL, 0x30, current);
     con::gotoxy(2, POS + 2);
-    *PF = GETCHH(-1);
-    if (*PF == 0) *PF = GETCHH(-1);
+    *PF = read_whole_key().code;
     WIN_PUT(2, POS + 2, MAXL, 0x1B, current);
     // The codes are compared whether they came plain or after a 0: 'H' and 'P' move the bar.
     switch (*PF) {
-      case 13:
-      case 27:
+      case con::kEnter:
+      case con::kEsc:
         WIN_CLOSE(&W);
         return POS;
-      case 0x48:
+      case con::kUp:
         if (POS > 0) --POS;
         break;
-      case 0x50:
+      case con::kDown:
         if (POS < MAXH - 1) ++POS;
         break;
       default:

@@ -1,12 +1,46 @@
 // Window records: opening a framed window with its shadow over whatever lies on the screen,
 // its frame and title, closing it by putting back the cells it covered, and the fly animation.
 #include <cstdlib>
+#include <utility>
 
-#include "win/WIN.h"
 #include "con/console.h"
+#include "win/WIN.h"
 #include "win/win_module.h"
 
 int WIN_FLY_STYLE = 0;
+
+TWCB::TWCB(TWCB&& other) noexcept
+    : X1(other.X1),
+      Y1(other.Y1),
+      X(other.X),
+      Y(other.Y),
+      L(other.L),
+      H(other.H),
+      R(other.R),
+      B(other.B),
+      HD(other.HD),
+      SIZE(other.SIZE),
+      P(std::exchange(other.P, nullptr)) {}
+
+TWCB& TWCB::operator=(TWCB&& other) noexcept {
+  if (this != &other) {
+    std::free(P);
+    X1 = other.X1;
+    Y1 = other.Y1;
+    X = other.X;
+    Y = other.Y;
+    L = other.L;
+    H = other.H;
+    R = other.R;
+    B = other.B;
+    HD = other.HD;
+    SIZE = other.SIZE;
+    P = std::exchange(other.P, nullptr);
+  }
+  return *this;
+}
+
+TWCB::~TWCB() { std::free(P); }
 
 namespace win_module {
 void* heap_allocate(std::size_t size) { return std::malloc(size); }
@@ -35,10 +69,10 @@ TWCB WIN_INIT(int X, int Y, int L, int H, int C) {
   }
   char* area = static_cast<char*>(win_module::allocate_save_area(static_cast<std::size_t>(SIZE)));
   if (area == nullptr) {
-    // The terminal must be given back first, or the message would land inside the screen.
-    con::end_screen();
-    con::stdout_write("\nWIN:Not enout memory for next window! Aborted.\n");
-    std::exit(1);
+    // The program's entry gives the terminal back before it writes the message, or the message
+    // would land inside the screen.
+    throw con::ProgramEnd{1, "\nWIN:Not enout memory for next window! Aborted.\n",
+                          con::ProgramEnd::kStandardOutput};
   }
   W.P = area;
   W.SIZE = static_cast<std::int16_t>(SIZE);
@@ -89,6 +123,12 @@ void WIN_BORDER(TWCB* P, int C1, int H1, int C2, int V2, int C3, int H2, int C4,
   for (int i = H - 1; i >= 2; --i) put(1, i, V1);
 }
 
+void single_line_frame(TWCB* P, int TATTR) {
+  using namespace frame;
+  WIN_BORDER(P, kTopLeft, kHorizontal, kTopRight, kVertical, kBottomRight, kHorizontal, kBottomLeft,
+             kVertical, TATTR);
+}
+
 void WIN_TITUL(const char* T) {
   con::gotoxy(2, 1);
   con::cprintf("[%s]", T);
@@ -101,8 +141,8 @@ void WIN_DOFLY(TWCB* P) {
 }
 
 void WIN_CLOSE(TWCB* P) {
-  // A refused window owns nothing and shows nothing.
-  if (P->X == 0) return;
+  // A refused window owns nothing and shows nothing; a closed one no longer does.
+  if (P->X == 0 || P->P == nullptr) return;
   if (flying()) {
     // Down until the shadow row is row 25, then right until the shadow column is column 80.
     for (int i = P->Y; i <= con::kRows - P->H; ++i) WIN_MOVE(P, P->X, i);
@@ -110,4 +150,5 @@ void WIN_CLOSE(TWCB* P) {
   }
   con::puttext(P->X, P->Y, P->R, P->B, P->P);
   std::free(P->P);
+  P->P = nullptr;
 }

@@ -10,7 +10,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmuxlib  # noqa: E402
@@ -31,8 +30,8 @@ def initial_record():
     return struct.pack("<66f", *slots)
 
 
-def fresh_folder():
-    return tempfile.mkdtemp(prefix="orifice-e2e-")
+# Each test's folder is removed by the runner when the test ends, whatever its outcome.
+fresh_folder = tmuxlib.fresh_folder
 
 
 def session(folder, **kw):
@@ -85,7 +84,6 @@ def test_first_start_in_an_empty_folder_and_esc_in_the_menu():
         check("Рабочая среда - газ." in s.rows()[11], "gas help beside the menu")
         s.send_keys("Escape")
         left_cleanly(s)
-    shutil.rmtree(folder)
 
 
 def test_a_liquid_sizing_typed_as_a_person_would():
@@ -126,7 +124,6 @@ def test_a_liquid_sizing_typed_as_a_person_would():
         check("Жидкость" in s.rows()[11], "the menu reopens")
         s.send_keys("Escape")
         left_cleanly(s)
-    shutil.rmtree(folder)
 
 
 def test_a_zero_value_shows_its_box_below_the_field():
@@ -145,7 +142,6 @@ def test_a_zero_value_shows_its_box_below_the_field():
         modes = s.modes()
         check((modes.cursor_x, modes.cursor_y) == (55, 4), "cursor on field 3, got %r" % (modes,))
         leave_form_then_menu(s)
-    shutil.rmtree(folder)
 
 
 def test_a_failed_calculation_shows_its_box_and_puts_the_cursor_on_its_field():
@@ -166,7 +162,6 @@ def test_a_failed_calculation_shows_its_box_and_puts_the_cursor_on_its_field():
         with open(os.path.join(folder, "water.dat"), "rb") as f:
             check(f.read() == initial_record(), "nothing stored")
         leave_form_then_menu(s)
-    shutil.rmtree(folder)
 
 
 def test_esc_in_the_form_stores_nothing():
@@ -184,7 +179,6 @@ def test_esc_in_the_form_stores_nothing():
         with open(os.path.join(folder, "vapor.dat"), "rb") as f:
             check(f.read() == initial_record(), "vapor.dat unchanged")
         leave_form_then_menu(s)
-    shutil.rmtree(folder)
 
 
 def test_ctrl_arrows_move_the_menu_and_the_form_in_every_terminal():
@@ -202,7 +196,6 @@ def test_ctrl_arrows_move_the_menu_and_the_form_in_every_terminal():
             s.wait_for(lambda sc: sc.split("\n")[1].startswith(" ┌["))
             s.send_keys("F1")
             leave_form_then_menu(s)
-        shutil.rmtree(folder)
 
 
 def send_bytes(s, data):
@@ -236,7 +229,6 @@ def test_the_key_sequences_of_other_terminals():
         send_bytes(s, b"\x1b[B")
         s.wait_for(lambda sc: "Ж" not in sc and "19" in sc.split("\n")[1])
         leave_form_then_menu(s)
-    shutil.rmtree(folder)
 
 
 def test_alt_keys_do_nothing_in_the_menu_and_the_form():
@@ -251,7 +243,6 @@ def test_alt_keys_do_nothing_in_the_menu_and_the_form():
         s.send_keys("M-b", "M-Enter", "Down")  # nor do they end or enter anything in the form
         s.wait_for(lambda sc: sc.split("\n")[1].split("│")[1].rstrip().endswith("42"))
         leave_form_then_menu(s)
-    shutil.rmtree(folder)
 
 
 def test_signals_leave_the_terminal_as_found():
@@ -266,7 +257,6 @@ def test_signals_leave_the_terminal_as_found():
             modes = s.modes()
             check(modes.alternate_on == 0 and modes.keypad_cursor_flag == 0,
                   "SIG%s: terminal restored, got %r" % (sig, modes))
-        shutil.rmtree(folder)
 
 
 def test_a_signal_while_the_viewer_runs_ends_the_program_after_it():
@@ -282,13 +272,12 @@ def test_a_signal_while_the_viewer_runs_ends_the_program_after_it():
         left_cleanly(s, 143)
         with open(os.path.join(folder, "water.dat"), "rb") as f:
             check(f.read() != initial_record(), "the record was stored before the viewer ran")
-    shutil.rmtree(folder)
 
 
 def refused_start(folder, run_as=(), **session_args):
     """Starts the program in tmux with its standard error going to a file (tmux's notice of the
     pane's end would scroll a message on the screen away); returns its status and message."""
-    errors = tempfile.mkdtemp(prefix="orifice-e2e-err-")
+    errors = tmuxlib.fresh_folder("orifice-e2e-err-")
     os.chmod(errors, 0o777)  # also for a program run as another user
     stderr = os.path.join(errors, "stderr")
     with tmuxlib.Session(list(run_as) + ["sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr],
@@ -296,7 +285,6 @@ def refused_start(folder, run_as=(), **session_args):
         status = s.wait_exit()
     with open(stderr) as f:
         message = f.read()
-    shutil.rmtree(errors)
     return status, message
 
 
@@ -316,7 +304,6 @@ def test_the_terminal_must_be_a_terminal_of_80_by_25():
         check(status == 1 and term in message and words in message,
               "TERM=%s: status 1 and a message, got %r %r" % (term, status, message))
     check(not os.listdir(folder), "nothing created for a terminal type it cannot use")
-    shutil.rmtree(folder)
 
 
 def test_a_folder_it_cannot_write_in():
@@ -333,7 +320,6 @@ def test_a_folder_it_cannot_write_in():
     check("gas.dat" in message and "Permission denied" in message,
           "the message names the file and the reason: %r" % message)
     check(not os.listdir(folder), "nothing created")
-    shutil.rmtree(folder)
 
 
 def test_a_terminal_shrunk_below_80_by_25_shows_a_notice_then_redraws():
@@ -347,7 +333,6 @@ def test_a_terminal_shrunk_below_80_by_25_shows_a_notice_then_redraws():
         check("Рабочая среда - газ." in s.screen(), "everything redrawn")
         s.send_keys("Escape")
         left_cleanly(s)
-    shutil.rmtree(folder)
 
 
 if __name__ == "__main__":

@@ -17,13 +17,17 @@ after the program ends (remain-on-exit), so its exit status and the modes it lef
 terminal in can still be read. Python 3 standard library only.
 """
 
+import atexit
 import collections
 import itertools
 import os
 import shlex
+import shutil
 import signal
+import stat
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -259,6 +263,40 @@ class Session:
         return "" if status is None else "\n(the program had ended with status %d)" % status
 
 
+# -- working folders ---------------------------------------------------------------------------
+
+_folders = []  # made by fresh_folder and not yet removed
+
+
+def fresh_folder(prefix="orifice-e2e-"):
+    """A new empty folder in the system's temporary folder for one test. run_tests removes it when
+    the test ends, whether it passed, failed or broke (and at exit, for a script run otherwise)."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    _folders.append(path)
+    return path
+
+
+def remove_fresh_folders():
+    """Removes every folder fresh_folder made, write permission given back first (a test may have
+    taken it away to see the program refuse the folder)."""
+    while _folders:
+        path = _folders.pop()
+        for root, dirs, _ in os.walk(path):
+            for name in [root] + [os.path.join(root, d) for d in dirs]:
+                try:
+                    os.chmod(name, os.stat(name).st_mode | stat.S_IRWXU)
+                except OSError:
+                    pass
+        try:
+            os.chmod(path, os.stat(path).st_mode | stat.S_IRWXU)
+        except OSError:
+            pass
+        shutil.rmtree(path, ignore_errors=True)
+
+
+atexit.register(remove_fresh_folders)
+
+
 # -- a small runner for the test scripts -------------------------------------------------------
 
 class Skip(Exception):
@@ -266,14 +304,17 @@ class Skip(Exception):
 
 
 def run_tests(tests):
-    """Runs each test function, prints PASS/FAIL/SKIP with the reason, then
-    'N passed, M failed, K skipped'. Returns the exit status for the script: 0 when no test
+    """Runs each test function, removes the folders it made with fresh_folder, prints
+    PASS/FAIL/SKIP with the reason, then 'N passed, M failed, K skipped'. Returns the exit status for the script: 0 when no test
     failed and at least one passed."""
     passed = failed = skipped = 0
     for test in tests:
         name = test.__name__
         try:
-            test()
+            try:
+                test()
+            finally:
+                remove_fresh_folders()
         except Skip as e:
             skipped += 1
             print("SKIP %s\n  %s" % (name, e))

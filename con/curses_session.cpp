@@ -1,25 +1,22 @@
-// The terminal backend of the console: the 80 x 25 cell model shown in a real terminal through
-// ncursesw, and the terminal's keys read as DOS key codes.
+// The terminal backend's session: taking the terminal through ncursesw and giving it back, the
+// modes switched on meanwhile, handing it to another program and back, and the wait for a key.
 //
-// Output: when the program waits for a key, the cells that changed since the last wait go to
-// curses and the terminal is refreshed once. Input: raw bytes from standard input, decoded by
-// KeyDecoder; the wait is a blocking poll() on the terminal and on a pipe that the signal
+// Every mode switched on pushes its inverse onto an undo list, so giving the terminal back
+// undoes exactly what was done, at the normal end, on exit() and on a terminating signal. When
+// the program waits for a key the drawing comparison sends what changed since the last wait
+// and the terminal is refreshed once. Keys are raw bytes from standard input, decoded by
+// KeyDecoder; the wait is a blocking poll() on the terminal and on the self-pipe the signal
 // handlers write to, so waiting costs no processor time and a signal ends the wait at once.
-// Every terminal mode switched on leaves its inverse on an undo list, so giving the terminal
-// back undoes exactly what was done, at the normal end, on exit() and on a terminating signal.
-// A crash gets an emergency restore with the few calls a signal handler may make.
 #define NCURSES_NOMACROS
 #include <curses.h>
 // curses.h is the only terminal header: never term.h.
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -27,65 +24,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <exception>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "con/colours.h"
 #include "con/console.h"
-#include "record/cp866.h"
+#include "con/curses_output.h"
 #include "con/key_decoder.h"
 #include "con/terminal.h"
+#include "con/terminal_drawing.h"
+#include "con/terminal_signals.h"
+#include "con/undo_list.h"
 
 namespace con {
 namespace {
-
-// ---- What the signal handlers touch ------------------------------------------------------
-
-volatile std::sig_atomic_t g_terminating = 0;  // a terminating signal not yet acted on
-volatile std::sig_atomic_t g_resized = 1;      // the size must be read again
-volatile std::sig_atomic_t g_restore_armed = 0;
-int g_wake[2] = {-1, -1};  // the self-pipe: handlers write, the key wait reads
-termios g_found_modes;     // the terminal's modes as the program found them
-bool g_have_found_modes = false;
-// The bytes that leave the terminal as found (attributes, cursor, keypad, alternate screen),
-// worked out when the terminal is taken, for a crash handler that may not call curses.
-char g_restore[512];
-std::size_t g_restore_length = 0;
-
-// Signals whose default ends the program: noted, and acted on at the next wait for a key, so a
-// store under way completes.
-constexpr int kTerminatingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGUSR1,
-                                       SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
-// Signals whose default dumps core, and SIGPIPE, whose default ends the program at the write
-// that has nowhere to go: the emergency restore, then the default action.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT, SIGQUIT,
-                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGPIPE};
-
-void note_signal(int sig) {
-  const int saved_errno = errno;
-  if (sig == SIGWINCH)
-    g_resized = 1;
-  else if (!g_terminating)
-    g_terminating = sig;
-  const char byte = static_cast<char>(sig);
-  if (g_wake[1] >= 0) {
-    [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
-  }
-  errno = saved_errno;
-}
-
-void restore_in_emergency(int sig) {
-  if (g_restore_armed) {
-    g_restore_armed = 0;
-    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, g_restore, g_restore_length);
-    if (g_have_found_modes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes);
-  }
-  // Installed with SA_RESETHAND: the default action (a core dump) follows on return.
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
 
 // ---- Helpers -----------------------------------------------------------------------------
 
@@ -136,23 +89,6 @@ std::string capability(const char* name) {
   return s;
 }
 
-// The string without its padding marks ("$<5>", "$<2*/>"), which only a real
-// tputs understands.
-std::string without_padding(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
-      const std::size_t end = s.find('>', i);
-      if (end != std::string_view::npos) {
-        i = end;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
 // Why the terminal type `type` cannot be used, or empty. Curses is asked on streams to
 // /dev/null, so nothing reaches the terminal before it is taken; signals are held meanwhile and
 // the handlers curses installs are put back, so the process is left as it was found.
@@ -176,7 +112,7 @@ std::string terminal_type_problem(const char* type) {
       problem = quoted + " is not known on this system";
     }
 
-    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &found[sig], nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) restore_signal_action(sig, found[sig]);
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   }
   // Without /dev/null nothing can be asked here; taking the terminal still checks its type.
@@ -194,30 +130,24 @@ class TerminalConsole final : public Backend {
   int read_key(const Screen& screen) override;
   void suspend() override;
   void resume() override;
-  void shutdown() override { release(); }
 
  private:
-  void on_leaving(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
-  void install_signal_handlers();
   void set_key_modes();
-  void set_up_colours();
   void learn_terminal_keys();
-  void prepare_emergency_restore();
+  void arm_crash_restore();
   void take_new_size();
-  void draw(const Screen& screen);
-  void put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr);
   void show_size_notice();
   void wait_for_input(int timeout_ms);
 
   bool taken_ = false;
   bool suspended_ = false;
-  std::vector<std::function<void()>> undo_;
+  UndoList undo_;
   SCREEN* curses_ = nullptr;
-  Palette palette_ = Palette::kMono;
+  termios found_modes_{};  // the terminal's modes as the program found them
+  bool have_found_modes_ = false;
   KeyDecoder decoder_;
-  // What the terminal shows, to hand curses only the cells that changed.
-  Screen shown_{};
-  bool redraw_all_ = true;
+  CursesOutput output_;
+  ShownScreen shown_;
   bool too_small_ = false;
   bool notice_shown_ = false;
   int columns_ = 0, rows_ = 0;
@@ -231,38 +161,30 @@ TerminalConsole& terminal() {
 
 void TerminalConsole::take() {
   if (taken_) return;
-  undo_.clear();
+  undo_ = UndoList();
 
-  g_have_found_modes = ::tcgetattr(STDIN_FILENO, &g_found_modes) == 0;
-  if (g_have_found_modes) on_leaving([] { ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes); });
+  have_found_modes_ = ::tcgetattr(STDIN_FILENO, &found_modes_) == 0;
+  if (have_found_modes_) undo_.push([this] { ::tcsetattr(STDIN_FILENO, TCSANOW, &found_modes_); });
 
   use_utf8_ctype();
   decoder_ = KeyDecoder(esc_delay_from(std::getenv("ESCDELAY")));
 
-  if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
-    on_leaving([] {
-      ::close(g_wake[0]);
-      ::close(g_wake[1]);
-      g_wake[0] = g_wake[1] = -1;
-    });
-  }
+  open_wake_pipe(undo_);
   // Before newterm: curses installs handlers of its own only where it finds the default.
-  install_signal_handlers();
+  install_terminal_signal_handlers(undo_);
 
   curses_ = ::newterm(nullptr, stdout, stdin);
   if (!curses_) {
     const char* type = std::getenv("TERM");
-    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) (*step)();
-    undo_.clear();
-    std::fprintf(stderr, "%s: the terminal type \"%s\" (TERM) is not known on this system\n",
-                 program_invocation_short_name, type ? type : "");
-    std::exit(1);
+    undo_.run();
+    throw ProgramEnd{1, std::string(program_invocation_short_name) + ": the terminal type \"" +
+                            (type ? type : "") + "\" (TERM) is not known on this system\n"};
   }
   // A terminal without an alternate screen (the Linux console) would keep the last frame under
   // the shell's prompt.
   const std::string clear_at_end =
       capability("rmcup").empty() ? without_padding(capability("clear")) : std::string();
-  on_leaving([this, clear_at_end] {
+  undo_.push([this, clear_at_end] {
     if (!suspended_) {
       ::endwin();
       std::fputs(clear_at_end.c_str(), stdout);
@@ -274,12 +196,12 @@ void TerminalConsole::take() {
   // Keys are read here, not by curses: it must not stop drawing to look for typed-ahead keys.
   ::typeahead(-1);
   ::keypad(stdscr, TRUE);  // the terminal sends what its terminfo keys describe
-  on_leaving([] { ::keypad(stdscr, FALSE); });
+  undo_.push([] { ::keypad(stdscr, FALSE); });
   ::curs_set(1);
   set_key_modes();
-  set_up_colours();
+  output_.set_palette(set_up_colours());
   learn_terminal_keys();
-  prepare_emergency_restore();
+  arm_crash_restore();
   // Until the screen has once been left and entered again, curses writes out every cursor
   // movement at once, a write per row of a frame; going through that now lets it send a frame
   // from its buffer (a changed cell in one write, a whole screen in two).
@@ -288,58 +210,22 @@ void TerminalConsole::take() {
   ::keypad(stdscr, TRUE);
 
   set_backend(this);
-  on_leaving([this] {
+  undo_.push([this] {
     if (backend() == this) set_backend(nullptr);
   });
   taken_ = true;
   suspended_ = false;
-  redraw_all_ = true;
+  shown_.forget();
   columns_ = rows_ = 0;  // the size is read afresh for the new screen
-  g_resized = 1;
+  ask_for_new_size();
 }
 
 void TerminalConsole::release() {
   if (!taken_) return;
   taken_ = false;
-  g_restore_armed = 0;
-  for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) (*step)();
-  undo_.clear();
+  arm_emergency_restore(false);
+  undo_.run();
   std::fflush(stdout);
-}
-
-void TerminalConsole::install_signal_handlers() {
-  for (int sig : kTerminatingSignals) {
-    struct sigaction old = {};
-    ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // started under nohup: the user wants it ignored
-    struct sigaction note = {};
-    note.sa_handler = note_signal;
-    sigemptyset(&note.sa_mask);
-    note.sa_flags = SA_RESTART;  // a file write under way completes
-    ::sigaction(sig, &note, nullptr);
-    on_leaving([sig, old] { ::sigaction(sig, &old, nullptr); });
-  }
-  {
-    struct sigaction note = {}, old = {};
-    note.sa_handler = note_signal;
-    sigemptyset(&note.sa_mask);
-    note.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &note, &old);
-    on_leaving([old] { ::sigaction(SIGWINCH, &old, nullptr); });
-  }
-  // Crash signals only where nobody else (a floating-point trap of the calculation, a
-  // sanitizer) has a handler already.
-  for (int sig : kCrashSignals) {
-    struct sigaction old = {};
-    ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
-    struct sigaction crash = {};
-    crash.sa_handler = restore_in_emergency;
-    sigemptyset(&crash.sa_mask);
-    crash.sa_flags = SA_RESETHAND;
-    ::sigaction(sig, &crash, nullptr);
-    on_leaving([sig, old] { ::sigaction(sig, &old, nullptr); });
-  }
 }
 
 // Keys one at a time, no echo, no translation of CR; Ctrl+C still interrupts (and ends the
@@ -361,35 +247,20 @@ void TerminalConsole::set_key_modes() {
   ::def_prog_mode();
 }
 
-void TerminalConsole::set_up_colours() {
-  if (!::has_colors()) {
-    palette_ = Palette::kMono;
-    return;
-  }
-  ::start_color();
-  palette_ = choose_palette(true, COLORS, COLOR_PAIRS);
-  // White on black is drawn with pair 0, so pair 0 must be that and not whatever colours the
-  // terminal's window has (curses' own assumption, made certain).
-  ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  for (const PairColours& p : pairs_of(palette_))
-    ::init_pair(static_cast<short>(p.pair), static_cast<short>(p.fg), static_cast<short>(p.bg));
-}
-
 void TerminalConsole::learn_terminal_keys() {
   for (const TerminfoKey& k : terminfo_keys())
     if (const std::string bytes = capability(k.name); !bytes.empty())
       decoder_.add_sequence(without_padding(bytes), k.key);
 }
 
-void TerminalConsole::prepare_emergency_restore() {
+void TerminalConsole::arm_crash_restore() {
   // CAN first: the crash may come in the middle of an escape sequence, which it cancels.
   std::string bytes = "\x18";
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"})
     bytes += without_padding(capability(name));
-  g_restore_length = std::min(bytes.size(), sizeof g_restore);
-  std::memcpy(g_restore, bytes.data(), g_restore_length);
-  g_restore_armed = 1;
-  on_leaving([] { g_restore_armed = 0; });
+  prepare_emergency_restore(bytes, have_found_modes_ ? &found_modes_ : nullptr);
+  arm_emergency_restore(true);
+  undo_.push([] { arm_emergency_restore(false); });
 }
 
 void TerminalConsole::take_new_size() {
@@ -406,60 +277,20 @@ void TerminalConsole::take_new_size() {
   rows_ = rows;
   too_small_ = columns < kColumns || rows < kRows;
   notice_shown_ = false;
-  redraw_all_ = true;
-}
-
-void TerminalConsole::put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) {
-  const bool blank = ch == ' ' || ch == 0x00 || ch == 0xFF;
-  const CellLook look = look_of(blank ? blank_attr(attr, palette_) : attr, palette_);
-  attr_t attrs = A_NORMAL;
-  if (look.bold) attrs |= A_BOLD;
-  if (look.blink) attrs |= A_BLINK;
-  if (look.reverse) attrs |= A_REVERSE;
-  const wchar_t glyph[2] = {static_cast<wchar_t>(cp866::to_unicode(ch)), L'\0'};
-  cchar_t cell;
-  ::setcchar(&cell, glyph, attrs, static_cast<short>(look.pair), nullptr);
-  // The bottom right cell reports an error (the cursor cannot move on) but is written.
-  ::mvwadd_wch(stdscr, y, x, &cell);
-}
-
-void TerminalConsole::draw(const Screen& screen) {
-  bool changed =
-      redraw_all_ || screen.cursor_x != shown_.cursor_x || screen.cursor_y != shown_.cursor_y;
-  for (int i = 0; i < kBufferSize; i += 2) {
-    if (!redraw_all_ && screen.cells[i] == shown_.cells[i] &&
-        screen.cells[i + 1] == shown_.cells[i + 1])
-      continue;
-    const int cell = i / 2;
-    put_cell(cell % kColumns, cell / kColumns, screen.cells[i], screen.cells[i + 1]);
-    changed = true;
-  }
-  if (!changed) return;
-  shown_ = screen;
-  if (redraw_all_) ::clearok(curscr, TRUE);  // what the terminal shows is not what curses thinks
-  redraw_all_ = false;
-  ::wmove(stdscr, screen.cursor_y - 1, screen.cursor_x - 1);
-  ::wrefresh(stdscr);
+  shown_.forget();
 }
 
 void TerminalConsole::show_size_notice() {
   if (notice_shown_) return;
   notice_shown_ = true;
-  ::werase(stdscr);
-  ::mvwaddnwstr(stdscr, 0, 0, screen_size_notice(columns_, rows_).c_str(), -1);
-  ::clearok(curscr, TRUE);
-  ::wrefresh(stdscr);
+  output_.show_notice(screen_size_notice(columns_, rows_));
 }
 
 void TerminalConsole::wait_for_input(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-  const int ready = ::poll(fds, g_wake[0] >= 0 ? 2 : 1, timeout_ms);
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_descriptor(), POLLIN, 0}};
+  const int ready = ::poll(fds, wake_descriptor() >= 0 ? 2 : 1, timeout_ms);
   if (ready <= 0) return;  // the time ran out, or a signal came: the caller looks again
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (::read(g_wake[0], drain, sizeof drain) > 0) {
-    }
-  }
+  if (fds[1].revents & POLLIN) drain_wake_pipe();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     char bytes[256];
     const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
@@ -467,18 +298,16 @@ void TerminalConsole::wait_for_input(int timeout_ms) {
       decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), now_ms());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone (its window closed): as when the hang-up signal comes.
-      if (!g_terminating) g_terminating = SIGHUP;
+      note_terminating_signal(SIGHUP);
     }
   }
 }
 
 int TerminalConsole::read_key(const Screen& screen) {
   for (;;) {
-    if (g_terminating) exit_for_signal(g_terminating);
-    if (g_resized) {
-      g_resized = 0;
-      take_new_size();
-    }
+    // The program ends at its entry, which gives the terminal back.
+    if (const int sig = terminating_signal()) throw ProgramEnd{128 + sig, ""};
+    if (size_may_have_changed()) take_new_size();
     if (too_small_) {
       decoder_.clear();  // keys typed at a notice would act on a screen nobody sees
       show_size_notice();
@@ -486,7 +315,7 @@ int TerminalConsole::read_key(const Screen& screen) {
       decoder_.clear();
       continue;
     }
-    draw(screen);
+    shown_.draw(screen, output_);
     if (const int key = decoder_.next(now_ms())) return key;
     wait_for_input(decoder_.wait_ms(now_ms()));
   }
@@ -494,7 +323,7 @@ int TerminalConsole::read_key(const Screen& screen) {
 
 void TerminalConsole::suspend() {
   if (!taken_ || suspended_) return;
-  g_restore_armed = 0;  // the other program's screen is not ours to reset
+  arm_emergency_restore(false);  // the other program's screen is not ours to reset
   // Keys typed ahead of the one that started the other program were meant for this screen, not
   // for the one shown when the terminal comes back.
   decoder_.clear();
@@ -514,10 +343,10 @@ void TerminalConsole::resume() {
   // keys describe the application mode.
   ::keypad(stdscr, TRUE);
   suspended_ = false;
-  g_restore_armed = 1;
-  redraw_all_ = true;
+  arm_emergency_restore(true);
+  shown_.forget();
   notice_shown_ = false;
-  g_resized = 1;  // the other program may have seen the terminal resized
+  ask_for_new_size();  // the other program may have seen the terminal resized
 }
 
 }  // namespace
@@ -534,22 +363,39 @@ std::string terminal_unusable() {
   return {};
 }
 
+namespace {
+
+std::terminate_handler g_previous_terminate = nullptr;
+
+// An entry that lets a ProgramEnd pass uncaught (the viewer's does) must still end as it says,
+// with the terminal given back, and not abort: the last resort for such an entry.
+[[noreturn]] void end_uncaught_program_end() {
+  if (const std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const ProgramEnd& end) {
+      release_terminal();
+      print_ending(end);
+      std::exit(end.status);
+    } catch (...) {
+    }
+  }
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
+
+}  // namespace
+
 void take_terminal() {
   static bool registered = false;
   terminal().take();
   if (!registered) {
     registered = true;
     std::atexit(release_terminal);
+    g_previous_terminate = std::set_terminate(end_uncaught_program_end);
   }
 }
 
 void release_terminal() { terminal().release(); }
-
-int pending_signal() { return g_terminating; }
-
-void exit_for_signal(int sig) {
-  release_terminal();
-  std::exit(128 + sig);
-}
 
 }  // namespace con
