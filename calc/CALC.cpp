@@ -33,6 +33,12 @@ short compute_sizing(Record& R, short VER, PassObserver observer, void* context)
   const float& M = R[28];
   const float& DM = R[41];  // the working pipe diameter in metres
 
+  // The thermal-expansion multipliers come from the medium file alone, never from the form's
+  // value tests: one that is not a finite number above zero would size a plate of negative or
+  // infinite bore.
+  for (int multiplier : {slot::kPipeExpansion, slot::kPlateExpansion})
+    if (!(R[multiplier] > 0 && R[multiplier] <= FLT_MAX)) return kCalcArithmetic;
+
   // --- Preparation ---
   if (!put(R[24], double{R[6]} + R[7])) return kCalcArithmetic;
   if (!put(R[25], double{R[9]} * R[13])) return kCalcArithmetic;
@@ -127,10 +133,15 @@ short compute_sizing(Record& R, short VER, PassObserver observer, void* context)
     if (!put(R[49], R[45])) return kCalcArithmetic;
     if (observer) observer(pass, context);
     // 22. Converged: the values after the loop use this pass's M and alpha.
-    if (std::fabs(R[47]) < 1.2) break;
+    if (std::fabs(R[47]) < 1.2) {
+      if (M < 0.05) return kCalcAreaTooSmall;
+      break;
+    }
     // 23. Next approximation.
     if (!put(R[28], double{R[36]} / R[49])) return kCalcArithmetic;
     if (M >= 1) return kCalcAreaTooLarge;
+    if (M < 0.05) return kCalcAreaTooSmall;
+    if (pass == kCalcMaxPasses) return kCalcNotSettled;
   }
 
   // --- Bore, check flow and error estimates ---

@@ -11,8 +11,14 @@ inline constexpr short kCalcAreaRootNegative = -3;  // 1 - M^2 not above zero
 inline constexpr short kCalcDemandZero = -4;        // demanded product m*alpha is zero
 inline constexpr short kCalcAreaTooLarge = -5;      // next approximation M is 1 or more
 inline constexpr short kCalcPipeTooSmall = -6;      // working pipe diameter below 50 mm
-inline constexpr short kCalcArithmetic = -7;        // a floating-point fault at some step
+inline constexpr short kCalcArithmetic = -7;        // a floating-point fault at some step, or a
+                                                    // thermal-expansion multiplier not above zero
 inline constexpr short kCalcReportFailed = -8;      // vema.dat could not be written completely
+inline constexpr short kCalcAreaTooSmall = -9;      // M below 0.05, where the method's formulas start
+inline constexpr short kCalcNotSettled = -10;       // no convergence within kCalcMaxPasses passes
+
+// The iteration gives up after this many passes: M may swing between two values for ever.
+inline constexpr int kCalcMaxPasses = 100;
 
 // Sizes the device for medium VER (0 gas, 1 steam, 2 liquid) from the inputs in ISX, stores
 // every derived value and result in ISX and writes the report "vema.dat". Returns VER on
