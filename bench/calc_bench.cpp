@@ -35,8 +35,8 @@ BENCHMARK(BM_CALC_LiquidExample);
 // The stored digest of the first `jobs` jobs of the spread, from the source tree this program
 // was built from; empty when there is none.
 std::string stored_digest(std::uint64_t jobs) {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" /
-                    "data" / "sizing_spread.digest";
+  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data" /
+                    "sizing_spread.digest";
   std::ifstream file(path);
   for (std::string line; std::getline(file, line);) {
     std::istringstream fields(line);
@@ -57,9 +57,9 @@ void BM_CALC_SeededSpread(benchmark::State& state) {
     digest = spread::digest_of_jobs(kJobs, [](std::uint64_t, short, const Record&, Sizing) {});
     benchmark::DoNotOptimize(digest);
   }
-  state.counters["ns_per_job"] = benchmark::Counter(
-      static_cast<double>(kJobs) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_job"] =
+      benchmark::Counter(static_cast<double>(kJobs) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
   state.SetLabel(std::string("digest ") + text);

@@ -75,9 +75,8 @@ FunctionsOfM functions_of(float M) {
   } else {
     // The exponent D is stored before its exponential is taken.
     const double D = f.root * -14.2;
-    f.roughness_limit = fits_single(D)
-                            ? std::exp(double{static_cast<float>(D)}) * 1000 + 3.9
-                            : std::numeric_limits<double>::quiet_NaN();
+    f.roughness_limit = fits_single(D) ? std::exp(double{static_cast<float>(D)}) * 1000 + 3.9
+                                       : std::numeric_limits<double>::quiet_NaN();
   }
   return f;
 }
@@ -150,8 +149,8 @@ short compute_sizing(Record& R, short VER, PassObserver observer, void* context)
   // Reynolds numbers at the gauge's limit and at the smallest flow.
   step.store(R[kReMax], double{R[kGaugeFlow]} * 0.361 * R[kDensity] /
                             (double{R[kWorkingPipe]} * R[kViscosity]));
-  step.store(R[kReMin], double{R[kMinFlow]} * 0.361 * R[kDensity] /
-                            (double{R[kWorkingPipe]} * R[kViscosity]));
+  step.store(R[kReMin],
+             double{R[kMinFlow]} * 0.361 * R[kDensity] / (double{R[kWorkingPipe]} * R[kViscosity]));
   const PipeTerms pipe = pipe_terms(R);
 
   // --- The passes ---

@@ -14,7 +14,7 @@ inline constexpr short kCalcPipeTooSmall = -6;      // working pipe diameter bel
 inline constexpr short kCalcArithmetic = -7;        // a floating-point fault at some step, or a
                                                     // thermal-expansion multiplier not above zero
 inline constexpr short kCalcReportFailed = -8;      // vema.dat could not be written completely
-inline constexpr short kCalcAreaTooSmall = -9;      // M below 0.05, where the method's formulas start
+inline constexpr short kCalcAreaTooSmall = -9;      // M below 0.05, where the method starts
 inline constexpr short kCalcNotSettled = -10;       // no convergence within kCalcMaxPasses passes
 
 // The iteration gives up after this many passes: M may swing between two values for ever.

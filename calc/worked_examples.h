@@ -58,12 +58,18 @@ inline float input_value(std::uint64_t& state, int low, int high) {
   const std::uint64_t r = mix(state);
   if (r % 128 != 0) return value;
   switch ((r >> 8) % 6) {
-    case 0: return 0.0f;
-    case 1: return -value;
-    case 2: return std::numeric_limits<float>::quiet_NaN();
-    case 3: return std::numeric_limits<float>::infinity();
-    case 4: return std::numeric_limits<float>::denorm_min();
-    default: return FLT_MAX;
+    case 0:
+      return 0.0f;
+    case 1:
+      return -value;
+    case 2:
+      return std::numeric_limits<float>::quiet_NaN();
+    case 3:
+      return std::numeric_limits<float>::infinity();
+    case 4:
+      return std::numeric_limits<float>::denorm_min();
+    default:
+      return FLT_MAX;
   }
 }
 
@@ -71,18 +77,18 @@ struct Input {
   int slot, low, high;  // the binary exponents of the slot's range
 };
 inline constexpr Input kInputs[] = {
-    {slot::kMinFlow, -10, 16},          // 0.001 ... 130000 m3/h
-    {slot::kGaugeFlow, -10, 16},        //
-    {slot::kGaugeDrop, 0, 23},          // 1 ... 1.7e7 N/m2
-    {slot::kExcessPressure, -7, 8},     // 0.008 ... 500 kgf/cm2
-    {slot::kBarometric, -7, 3},         //
-    {slot::kPipeDiameter, 4, 12},       // 16 ... 8000 mm, below 50 as well
-    {slot::kRoughness, -14, 3},         // 0.00006 ... 16 mm
-    {slot::kViscosity, -27, -4},        // 7e-9 ... 0.125
-    {slot::kDensity, -7, 13},           // 0.008 ... 16000 kg/m3
-    {slot::kPipeExpansion, -1, 0},      // 0.5 ... 2
-    {slot::kPlateExpansion, -1, 0},     //
-    {slot::kAdiabatic, -1, 1},          // 0.5 ... 4
+    {slot::kMinFlow, -10, 16},       // 0.001 ... 130000 m3/h
+    {slot::kGaugeFlow, -10, 16},     //
+    {slot::kGaugeDrop, 0, 23},       // 1 ... 1.7e7 N/m2
+    {slot::kExcessPressure, -7, 8},  // 0.008 ... 500 kgf/cm2
+    {slot::kBarometric, -7, 3},      //
+    {slot::kPipeDiameter, 4, 12},    // 16 ... 8000 mm, below 50 as well
+    {slot::kRoughness, -14, 3},      // 0.00006 ... 16 mm
+    {slot::kViscosity, -27, -4},     // 7e-9 ... 0.125
+    {slot::kDensity, -7, 13},        // 0.008 ... 16000 kg/m3
+    {slot::kPipeExpansion, -1, 0},   // 0.5 ... 2
+    {slot::kPlateExpansion, -1, 0},  //
+    {slot::kAdiabatic, -1, 1},       // 0.5 ... 4
 };
 
 inline constexpr std::uint64_t kSeed = 0x6F726966696365u;  // "orifice"

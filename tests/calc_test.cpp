@@ -386,8 +386,8 @@ TEST_F(Calc, FailureCodes) {
       {"next M above 1", [&] { R[3] = 130; }, nullptr, kLiquid, kCalcAreaTooLarge, -1},
       {"next M exactly 1", nullptr, [&](int) { R[36] = R[49]; }, kLiquid, kCalcAreaTooLarge, -1},
       {"pipe 49.9 mm", [&] { R[9] = 49.9f; }, nullptr, kLiquid, kCalcPipeTooSmall, 27},
-      {"pipe 100 mm shrunk below 50", [&] { R[13] = 0.4999f; }, nullptr, kLiquid,
-       kCalcPipeTooSmall, 27},
+      {"pipe 100 mm shrunk below 50", [&] { R[13] = 0.4999f; }, nullptr, kLiquid, kCalcPipeTooSmall,
+       27},
       // Floating-point faults: each returns at its own step.
       {"viscosity zero", [&] { R[11] = 0; }, nullptr, kLiquid, kCalcArithmetic, 29},
       {"pressure drop not a number", [&] { R[4] = kNaN; }, nullptr, kLiquid, kCalcArithmetic, 35},
@@ -406,8 +406,8 @@ TEST_F(Calc, FailureCodes) {
       // among them, stops before a pass would raise it to its fractional powers.
       {"negative next M", nullptr, [&](int) { R[36] = -R[49]; }, kLiquid, kCalcAreaTooSmall, -1},
       {"next M just below 0.05", nullptr,
-       [&](int) { start_next_pass_at(R, std::nextafter(0.05f, 0.0f)); }, kLiquid,
-       kCalcAreaTooSmall, -1},
+       [&](int) { start_next_pass_at(R, std::nextafter(0.05f, 0.0f)); }, kLiquid, kCalcAreaTooSmall,
+       -1},
       // A converged M below the start is refused as well.
       {"converged M below 0.05", nullptr,
        [&](int) {
@@ -457,20 +457,28 @@ void load_swinging_job(Record& R) {
     int slot;
     std::uint32_t bits;
   } inputs[] = {
-      {slot::kMinFlow, 0x7f7fffff},          // 3.40282347e+38 m3/h
-      {slot::kGaugeFlow, 0x46932213},        // 18833.0371 m3/h
-      {slot::kGaugeDrop, 0x40e19539},        // 7.04946566 N/m2
-      {slot::kExcessPressure, 0x4135edc0},   // 11.3705444
-      {slot::kBarometric, 0x3d3a4be3},       // 0.0454825275
-      {slot::kPipeDiameter, 0x448c174f},     // 1120.72839 mm
-      {slot::kRoughness, 0x38d94662},        // 0.000103604762 mm
-      {slot::kViscosity, 0x3d620446},        // 0.0551798567
-      {slot::kDensity, 0x3ce5458f},          // 0.0279872697 kg/m3
-      {slot::kPipeExpansion, 0x3f283307},    // 0.657028615
-      {slot::kPlateExpansion, 0x3f9a1dc6},   // 1.20403361
-      {slot::kAdiabatic, 0x3fa4a562},        // 1.28629708
+      {slot::kMinFlow, 0x7f7fffff},         // 3.40282347e+38 m3/h
+      {slot::kGaugeFlow, 0x46932213},       // 18833.0371 m3/h
+      {slot::kGaugeDrop, 0x40e19539},       // 7.04946566 N/m2
+      {slot::kExcessPressure, 0x4135edc0},  // 11.3705444
+      {slot::kBarometric, 0x3d3a4be3},      // 0.0454825275
+      {slot::kPipeDiameter, 0x448c174f},    // 1120.72839 mm
+      {slot::kRoughness, 0x38d94662},       // 0.000103604762 mm
+      {slot::kViscosity, 0x3d620446},       // 0.0551798567
+      {slot::kDensity, 0x3ce5458f},         // 0.0279872697 kg/m3
+      {slot::kPipeExpansion, 0x3f283307},   // 0.657028615
+      {slot::kPlateExpansion, 0x3f9a1dc6},  // 1.20403361
+      {slot::kAdiabatic, 0x3fa4a562},       // 1.28629708
   };
   for (const auto& input : inputs) R[input.slot] = std::bit_cast<float>(input.bits);
+}
+
+// Loads the liquid example with one slot changed.
+std::function<void(Record&)> liquid_example_with(int slot, float value) {
+  return [=](Record& R) {
+    load_liquid_example(R);
+    R[slot] = value;
+  };
 }
 
 // The program's record as the test found it, back when the test ends.
@@ -496,25 +504,22 @@ TEST_F(Calc, AbsurdInputsStopWithTheirCode) {
       // Smallest flow above the gauge's limit, a 3.5 m pipe: once this swung for ever at an M far
       // below the method's range; now the first next approximation is refused.
       {"inputs that once never ended",
-       [](Record& R) { load_liquid_form(R, {1, 1000, 0.01f, 10000, 20, 1, 1, 1, 3500, 1, 0.00001f, 1}); },
+       [](Record& R) {
+         load_liquid_form(R, {1, 1000, 0.01f, 10000, 20, 1, 1, 1, 3500, 1, 0.00001f, 1});
+       },
        kCalcAreaTooSmall, 1},
       // The example's flow in ever larger pipes: M falls below the method's start.
-      {"pipe 400 mm", [](Record& R) { load_liquid_example(R); R[9] = 400; }, kCalcAreaTooSmall,
-       kAnyPasses},
-      {"pipe 600 mm", [](Record& R) { load_liquid_example(R); R[9] = 600; }, kCalcAreaTooSmall,
-       kAnyPasses},
-      {"pipe 1000 mm", [](Record& R) { load_liquid_example(R); R[9] = 1000; }, kCalcAreaTooSmall,
+      {"pipe 400 mm", liquid_example_with(slot::kPipeDiameter, 400), kCalcAreaTooSmall, kAnyPasses},
+      {"pipe 600 mm", liquid_example_with(slot::kPipeDiameter, 600), kCalcAreaTooSmall, kAnyPasses},
+      {"pipe 1000 mm", liquid_example_with(slot::kPipeDiameter, 1000), kCalcAreaTooSmall,
        kAnyPasses},
       // The thermal-expansion multipliers come from the medium file alone.
-      {"plate multiplier -1", [](Record& R) { load_liquid_example(R); R[14] = -1; },
-       kCalcArithmetic, 0},
+      {"plate multiplier -1", liquid_example_with(slot::kPlateExpansion, -1), kCalcArithmetic, 0},
       {"plate multiplier infinite",
-       [](Record& R) { load_liquid_example(R); R[14] = std::numeric_limits<float>::infinity(); },
+       liquid_example_with(slot::kPlateExpansion, std::numeric_limits<float>::infinity()),
        kCalcArithmetic, 0},
-      {"pipe multiplier 0", [](Record& R) { load_liquid_example(R); R[13] = 0; }, kCalcArithmetic,
-       0},
-      {"pipe multiplier NaN", [](Record& R) { load_liquid_example(R); R[13] = kNaN; },
-       kCalcArithmetic, 0},
+      {"pipe multiplier 0", liquid_example_with(slot::kPipeExpansion, 0), kCalcArithmetic, 0},
+      {"pipe multiplier NaN", liquid_example_with(slot::kPipeExpansion, kNaN), kCalcArithmetic, 0},
       {"a swing that never settles", load_swinging_job, kCalcNotSettled, kCalcMaxPasses},
   };
   KeepsTheProgramRecord keep;
