@@ -31,6 +31,10 @@ const ERR_ENTRY ERR[kErrEntries] = {
     /* -6 */ {u8" Диаметр трубопровода меньше 50 мм"_866, 8},
     /* -7 */ {u8" Ошибка в расчете: проверьте исходные данные"_866, 0},
     /* -8 */ {u8" Не удалось записать файл vema.dat"_866, kErrLastField},
+    // The method's formulas start at m = 0.05, and a smaller nominal pressure drop gives a
+    // larger m. The m is the Latin letter, the symbol of the relative area.
+    /* -9 */ {u8" Модуль m меньше 0.05: уменьшить перепад дифм."_866, 3},
+    /* -10 */ {u8" Расчет не сходится: проверьте исходные данные"_866, 0},
 };
 
 void ERROR(short X, short Y, const char* INIT) {

@@ -35,7 +35,7 @@ struct ERR_ENTRY {
   const char* MSG;
   short POS;
 };
-inline constexpr int kErrEntries = 8;  // codes -1 .. -8
+inline constexpr int kErrEntries = 10;  // codes -1 .. -10
 extern const ERR_ENTRY ERR[kErrEntries];
 // An ERR field meaning "the last field of the medium" (13 - VER): the field on which Enter
 // started the calculation, so the cursor stays where it is.

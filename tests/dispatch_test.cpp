@@ -196,6 +196,8 @@ const FailedCalculationCase kFailedCalculationCases[] = {
      cp866::from_utf8(u8(u8" Увеличить минимально измеряемый \x70\x61\x63\x78\x6Fд")), 3},
     {"-6: a pipe below 50 mm", 2, 9, 40,
      cp866::from_utf8(u8(u8" Диаметр трубопровода меньше 50 мм")), 10},
+    {"-9: a pipe so large that m falls below 0.05", 2, 9, 400,
+     cp866::from_utf8(u8(u8" Модуль \x6D меньше 0.05: уменьшить перепад дифм.")), 5},
     {"-8: the report cannot be written, gas", 0, 0, 0,
      cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), 15},
     {"-8: the report cannot be written, liquid", 2, 0, 0,
@@ -245,6 +247,8 @@ TEST_F(Dispatch, EachFailureCodeHasItsMessageAndField) {
       {-6, cp866::from_utf8(u8(u8" Диаметр трубопровода меньше 50 мм")), 8},
       {-7, cp866::from_utf8(u8(u8" Ошибка в расчете: проверьте исходные данные")), 0},
       {-8, cp866::from_utf8(u8(u8" Не удалось записать файл vema.dat")), kErrLastField},
+      {-9, cp866::from_utf8(u8(u8" Модуль \x6D меньше 0.05: уменьшить перепад дифм.")), 3},
+      {-10, cp866::from_utf8(u8(u8" Расчет не сходится: проверьте исходные данные")), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
