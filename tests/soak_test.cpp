@@ -3,7 +3,7 @@
 // sanitizer build runs this too), a medium file may change only by a store, every store holds
 // the record as it stands in memory, and Esc always leaves.
 //
-// ORIFICE_SOAK_KEYS sets the keys per run (default 4000); ORIFICE_SOAK_SEED the first seed.
+// ORIFICE_SOAK_KEYS sets the keys per start (default 24000); ORIFICE_SOAK_SEED the first seed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,7 +45,7 @@ unsigned long env_number(const char* name, unsigned long fallback) {
   return *end ? fallback : n;
 }
 
-const unsigned long kKeysPerRun = env_number("ORIFICE_SOAK_KEYS", 4000);
+const unsigned long kKeysPerRun = env_number("ORIFICE_SOAK_KEYS", 24000);
 const unsigned long kFirstSeed = env_number("ORIFICE_SOAK_SEED", 1);
 
 // After the random keys, Esc after Esc: an error box, the form and the menu each take one.
@@ -77,6 +77,13 @@ class RandomKeys {
  public:
   explicit RandomKeys(unsigned long seed) : rng_(static_cast<std::mt19937::result_type>(seed)) {}
   int next() {
+    // Now and then Enter field after field down to the last, as a user does on a record
+    // already filled in: without it random keys would hardly ever reach a calculation.
+    if (enters_left_ > 0) {
+      --enters_left_;
+      return con::kEnter;
+    }
+    if (std::uniform_int_distribution<int>(0, 49)(rng_) == 0) enters_left_ = 14;
     static const int kExtended[] = {con::kUp,   con::kDown,      con::kLeft,       con::kRight,
                                     con::kF1,   con::kIns,       con::kDel,        con::kCtrlUp,
                                     con::kCtrlDown, con::kCtrlLeft, con::kCtrlRight};
@@ -95,6 +102,7 @@ class RandomKeys {
 
  private:
   std::mt19937 rng_;
+  int enters_left_ = 0;
 };
 
 // Progress seen by the watchdog: a calculation that never ends would leave the keys unread.
