@@ -35,7 +35,9 @@ void decode(const RecordBytes& in, float (&record)[kRecordSlots]) {
   }
 }
 
-int write_record(int fd, const RecordBytes& bytes) { return write_and_sync(fd, bytes, sizeof bytes); }
+int write_record(int fd, const RecordBytes& bytes) {
+  return write_and_sync(fd, bytes, sizeof bytes);
+}
 
 std::string failure(const char* what, const char* name, const char* where, const std::string& why) {
   return std::string("cannot ") + what + " the medium file " + name + where + ": " + why;
@@ -82,7 +84,7 @@ Opened open_existing(const char* name, int& handle, std::string& why) {
     return Opened::kFailed;
   }
   int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC;
-  struct stat target{};
+  struct stat target {};
   if (S_ISLNK(link.st_mode)) {
     if (link.st_uid != ::geteuid()) {
       why = failure("open", name, "", "it is a symbolic link owned by another user");
@@ -111,8 +113,8 @@ Opened open_existing(const char* name, int& handle, std::string& why) {
   }
   if (!S_ISREG(got.st_mode)) {
     ::close(fd);
-    why = failure("open", name, "", std::string("it is ") + kind_of(got.st_mode) +
-                                        ", not a regular file");
+    why = failure("open", name, "",
+                  std::string("it is ") + kind_of(got.st_mode) + ", not a regular file");
     return Opened::kFailed;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -53,8 +53,7 @@ std::string viewer_run_line(const std::string& program_folder) {
   // program is run by its full path, which no folder name (a ':' in it breaks a PATH entry,
   // blanks or quotes a command line) can keep from being found.
   const std::size_t name = sizeof kOwnViewer - 1;
-  if (program_folder.empty() || std::strncmp(A, kOwnViewer, name) != 0 || A[name] != ' ')
-    return A;
+  if (program_folder.empty() || std::strncmp(A, kOwnViewer, name) != 0 || A[name] != ' ') return A;
   const std::string beside = program_folder + "/" + kOwnViewer;
   struct stat st;
   if (::stat(beside.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||

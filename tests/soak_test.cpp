@@ -84,8 +84,8 @@ class RandomKeys {
       return con::kEnter;
     }
     if (std::uniform_int_distribution<int>(0, 49)(rng_) == 0) enters_left_ = 14;
-    static const int kExtended[] = {con::kUp,   con::kDown,      con::kLeft,       con::kRight,
-                                    con::kF1,   con::kIns,       con::kDel,        con::kCtrlUp,
+    static const int kExtended[] = {con::kUp,       con::kDown,     con::kLeft,     con::kRight,
+                                    con::kF1,       con::kIns,      con::kDel,      con::kCtrlUp,
                                     con::kCtrlDown, con::kCtrlLeft, con::kCtrlRight};
     const int pick = std::uniform_int_distribution<int>(0, 99)(rng_);
     if (pick < 38) return '0' + std::uniform_int_distribution<int>(0, 9)(rng_);
@@ -129,8 +129,10 @@ class Watchdog {
         since = std::chrono::steady_clock::now();
       } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(20)) {
         // The inputs as the calculation found them (read while it runs: they are only read).
-        std::fprintf(stderr, "soak: no key asked for in 20 s after key %lu (%s): the program hangs"
-                     " on the inputs", now, where_.c_str());
+        std::fprintf(stderr,
+                     "soak: no key asked for in 20 s after key %lu (%s): the program hangs"
+                     " on the inputs",
+                     now, where_.c_str());
         for (int i = 1; i <= 16; ++i) std::fprintf(stderr, " %g", static_cast<double>(ISX[i]));
         std::fprintf(stderr, "\n");
         std::_Exit(3);
@@ -201,13 +203,14 @@ void at_safe_point() {
   for (int m = 0; m < kMedia; ++m) {
     const Bytes now = read_file(FILES[m]);
     const Bytes& before = f.held[m];
-    const bool holds = now.size() >= record.size() &&
-                       std::equal(record.begin(), record.end(), now.begin()) &&
-                       (before.size() <= record.size() ||
-                        std::equal(before.begin() + kRecordBytes, before.end(),
-                                   now.begin() + kRecordBytes));
-    if (holds) ++holding;
-    else if (now != before) ADD_FAILURE() << FILES[m] << " changed but does not hold the record";
+    const bool holds =
+        now.size() >= record.size() && std::equal(record.begin(), record.end(), now.begin()) &&
+        (before.size() <= record.size() ||
+         std::equal(before.begin() + kRecordBytes, before.end(), now.begin() + kRecordBytes));
+    if (holds)
+      ++holding;
+    else if (now != before)
+      ADD_FAILURE() << FILES[m] << " changed but does not hold the record";
     f.held[m] = now;
   }
   EXPECT_GE(holding, 1) << "a store left no file holding the record";
@@ -340,8 +343,11 @@ TEST_F(Soak, TheFormAloneOnEveryMedium) {
       const float pipe_expansion = ISX[13];
       const short got = DIAFR(VER);
       ASSERT_TRUE(got == 0 || got == -1) << got;
-      if (got == 0) ++successes;
-      else EXPECT_EQ(std::bit_cast<std::uint32_t>(ISX[13]), std::bit_cast<std::uint32_t>(pipe_expansion));
+      if (got == 0)
+        ++successes;
+      else
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(ISX[13]),
+                  std::bit_cast<std::uint32_t>(pipe_expansion));
       win_module::discard_pushed_keys();
     }
     std::printf("[ SOAK     ] form %d: %d calculations\n", VER, successes);
