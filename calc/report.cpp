@@ -67,7 +67,7 @@ bool write_report(const Record& R) {
     return false;
 
   std::string temp;
-  const int fd = create_fresh_beside(kName, temp);
+  const int fd = create_fresh_beside(kName, temp, 0666);  // as a report made by fopen
   if (fd < 0) return false;
   // Binary bytes: the CR LF are in the text already and no other byte may change.
   bool done = write_and_sync(fd, text.data(), text.size()) == 0;

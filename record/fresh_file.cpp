@@ -42,7 +42,7 @@ void random_bytes(unsigned char (&out)[kRandomLetters]) {
 
 }  // namespace
 
-int create_fresh_beside(const std::string& name, std::string& temp) {
+int create_fresh_beside(const std::string& name, std::string& temp, mode_t mode) {
   const std::size_t slash = name.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -53,7 +53,7 @@ int create_fresh_beside(const std::string& name, std::string& temp) {
     std::string candidate = folder + "." + base + ".";
     for (unsigned char b : r) candidate += kLetters[b % (sizeof kLetters - 1)];
     const int fd =
-        ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       temp = candidate;
       return fd;

@@ -35,6 +35,7 @@ void decode(const RecordBytes& in, float (&record)[kRecordSlots]) {
   }
 }
 
+// Writes the whole record at offset 0 and forces it to the disk; 0 or the errno of the failure.
 int write_record(int fd, const RecordBytes& bytes) {
   return write_and_sync(fd, bytes, sizeof bytes);
 }
@@ -128,8 +129,10 @@ Opened open_existing(const char* name, int& handle, std::string& why) {
 // given without replacing a file that appeared there meanwhile: kChanged then, and that file
 // is opened instead.
 Opened create_new(const char* name, int& handle, std::string& why) {
+  // The archive attribute of DOS has no meaning here; the file gets the usual mode of a data
+  // file, narrowed by the umask.
   std::string temp;
-  const int fd = create_fresh_beside(name, temp);
+  const int fd = create_fresh_beside(name, temp, 0644);
   if (fd < 0) {
     why = failure("create", name, " in the current folder", errno);
     return Opened::kFailed;
@@ -139,8 +142,6 @@ Opened create_new(const char* name, int& handle, std::string& why) {
   const char* what = "write";
   int err = write_record(fd, bytes);
   if (err == 0) {
-    // The archive attribute of DOS has no meaning here; the file gets the usual mode of a
-    // data file, narrowed by the umask.
     what = "create";
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE) != 0) {
       err = errno;

@@ -222,13 +222,16 @@ TEST(FreshFile, EachNewFileHasANameOfItsOwnBesideItsFile) {
   WorkFolder folder("orifice-fresh");
   fs::create_directory("sub");
   std::string first, second;
-  const int a = create_fresh_beside("sub/vema.dat", first);
-  const int b = create_fresh_beside("sub/vema.dat", second);
+  const int a = create_fresh_beside("sub/vema.dat", first, 0600);
+  const int b = create_fresh_beside("sub/vema.dat", second, 0600);
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   EXPECT_NE(first, second);
   EXPECT_EQ(first.rfind("sub/.vema.dat.", 0), 0u) << first;
   EXPECT_TRUE(fs::is_regular_file(first));
+  struct stat st;
+  ASSERT_EQ(::stat(first.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(fs::file_size(second), 0u);
   const unsigned char bytes[] = {1, 2, 3};
   EXPECT_EQ(write_and_sync(a, bytes, sizeof bytes), 0);
