@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +218,38 @@ TEST_F(MediumFilesTest, CreatingLeavesNoUnfinishedFileBehind) {
   ASSERT_EQ(::fstat(files.H[0], &by_handle), 0);
   EXPECT_EQ(by_name.st_ino, by_handle.st_ino);
   EXPECT_EQ(by_handle.st_nlink, 1u);
+}
+
+// A disk that fills while the first start writes a new file: the start is refused, naming the
+// file, and nothing of that name is left to be read as a record the next time.
+TEST_F(MediumFilesTest, ANewFileThatCannotBeWrittenWholeIsNotLeftBehind) {
+  int pipefd[2];
+  ASSERT_EQ(::pipe(pipefd), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit small = {100, 100};
+    std::string out = ::setrlimit(RLIMIT_FSIZE, &small) == 0 ? "" : "skip: no file size limit";
+    if (out.empty()) {
+      MediumFiles files;
+      out = prepare_medium_files(files);
+    }
+    if (::write(pipefd[1], out.data(), out.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  ::close(pipefd[1]);
+  std::string why;
+  char buf[256];
+  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+    why.append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (why.rfind("skip:", 0) == 0) GTEST_SKIP() << why;
+  EXPECT_NE(why.find("cannot write the medium file gas.dat"), std::string::npos) << why;
+  EXPECT_NE(why.find(std::strerror(EFBIG)), std::string::npos) << why;
+  EXPECT_TRUE(fs::is_empty(dir_)) << "a half-made file or its temporary was left";
 }
 
 TEST(FreshFile, EachNewFileHasANameOfItsOwnBesideItsFile) {

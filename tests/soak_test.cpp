@@ -3,7 +3,7 @@
 // sanitizer build runs this too), a medium file may change only by a store, every store holds
 // the record as it stands in memory, and Esc always leaves.
 //
-// ORIFICE_SOAK_KEYS sets the keys per start (default 24000); ORIFICE_SOAK_SEED the first seed.
+// ORIFICE_SOAK_KEYS sets the keys per start (default 36000); ORIFICE_SOAK_SEED the first seed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,7 +45,7 @@ unsigned long env_number(const char* name, unsigned long fallback) {
   return *end ? fallback : n;
 }
 
-const unsigned long kKeysPerRun = env_number("ORIFICE_SOAK_KEYS", 24000);
+const unsigned long kKeysPerRun = env_number("ORIFICE_SOAK_KEYS", 36000);
 const unsigned long kFirstSeed = env_number("ORIFICE_SOAK_SEED", 1);
 
 // After the random keys, Esc after Esc: an error box, the form and the menu each take one.
