@@ -1,10 +1,15 @@
 // The report "vema.dat": every slot of ISX on its own line under its label, in CP866, with the
 // fixed columns of the original printer listing and CR LF line ends.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "calc/CALC.h"
+#include "record/fresh_file.h"
 #include "record/number_text.h"
 #include "record/record.h"
 
@@ -44,16 +49,30 @@ std::string report_text(const Record& R) {
   return std::string(text, static_cast<std::size_t>(used));
 }
 
+// The report replaces the old one only once it is whole: it is written and flushed into a new
+// file of a name nobody can guess beside it, then renamed onto "vema.dat". So a full disk or a
+// kill halfway leaves the previous report as it was, nothing is ever written through a link
+// or into a FIFO somebody put there under that name (the rename replaces the name itself), and
+// the viewer never finds a report cut short.
 bool write_report(const Record& R) {
   const std::string text = report_text(R);
   if (text.empty()) return false;
-  const int used = static_cast<int>(text.size());
+  constexpr const char* kName = "vema.dat";
 
-  // Binary mode: the CR LF are in the text already and no other byte may change.
-  std::FILE* F = std::fopen("vema.dat", "wb");
-  if (!F) return false;
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), F) == static_cast<std::size_t>(used);
-  const bool closed = std::fclose(F) == 0;  // the close writes out what is still buffered
-  return written && closed;
+  // A report the user has write-protected stays as it is, as it did when it was rewritten in
+  // place.
+  struct stat old;
+  if (::lstat(kName, &old) == 0 && S_ISREG(old.st_mode) &&
+      ::faccessat(AT_FDCWD, kName, W_OK, AT_EACCESS) != 0)
+    return false;
+
+  std::string temp;
+  const int fd = create_fresh_beside(kName, temp, 0666);  // as a report made by fopen
+  if (fd < 0) return false;
+  // Binary bytes: the CR LF are in the text already and no other byte may change.
+  bool done = write_and_sync(fd, text.data(), text.size()) == 0;
+  done = ::close(fd) == 0 && done;
+  if (done && ::rename(temp.c_str(), kName) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
 }

@@ -324,12 +324,13 @@ Parse parse_ss3(ByteReader& in, int& key) {
 // ESC and the byte that opens a terminal string: OSC ']', DCS 'P', APC '_', PM '^'.
 bool opens_terminal_string(int c) { return c == ']' || c == 'P' || c == '_' || c == '^'; }
 
-// Pre: `bytes` is ESC and the byte that opens a terminal string. Terminals send these as
-// replies (a colour or a setting asked about), never for a key, so the string is dropped whole
-// up to its end: BEL (xterm's end of OSC) or ST (ESC \). The length to drop; 0 while the end has
-// not come.
-std::size_t terminal_string_length(std::string_view bytes) {
-  for (std::size_t i = 2; i < bytes.size(); ++i) {
+// Pre: `bytes` is ESC and the byte that opens a terminal string, and bytes 2 .. `from` - 1 hold
+// neither BEL nor ESC. Terminals send these as replies (a colour or a setting asked about),
+// never for a key, so the string is dropped whole up to its end: BEL (xterm's end of OSC) or
+// ST (ESC \). The length to drop; 0 while the end has not come. Only the bytes from `from` on
+// are looked at, so a long string that comes in many reads costs each byte one look.
+std::size_t terminal_string_length(std::string_view bytes, std::size_t from) {
+  for (std::size_t i = from; i < bytes.size(); ++i) {
     if (bytes[i] == '\a') return i + 1;
     if (bytes[i] == '\x1B') {
       if (i + 1 == bytes.size()) return 0;
@@ -501,7 +502,10 @@ KeyDecoder::Step KeyDecoder::decode_alt(std::string_view bytes, bool timed_out) 
     return {false, 1, kEsc};  // Esc pressed, and the second ESC decoded afresh
   }
   if (opens_terminal_string(c)) {
-    if (const std::size_t length = terminal_string_length(bytes)) return {false, length, 0};
+    const std::size_t from = string_scanned_ > 2 ? string_scanned_ : 2;
+    if (const std::size_t length = terminal_string_length(bytes, from)) return {false, length, 0};
+    // No end yet: what has come holds none, but for an ESC at the very end that may open ST.
+    string_scanned_ = bytes.size() - (bytes.back() == '\x1B' ? 1 : 0);
     if (!timed_out) return {true, 0, 0};
     // Nothing more came in time: ESC P alone was Alt+Shift+P; a string cut short is dropped.
     if (bytes.size() == 2 && c == 'P') return {false, 2, ext(alt_scan(c))};
@@ -563,11 +567,25 @@ int KeyDecoder::next(long long now_ms) {
   const bool timed_out = now_ms - last_arrival_ >= esc_delay_;
   while (!pending_.empty()) {
     const Step step = decode_front(timed_out);
-    if (step.needs_more) return 0;
+    if (step.needs_more) {
+      drop_swallowed();
+      return 0;
+    }
     pending_.erase(0, step.length);
+    string_scanned_ = 0;
     if (step.key) return step.key;
   }
   return 0;
+}
+
+void KeyDecoder::drop_swallowed() {
+  // What a terminal string holds is never read, only its end looked for: past the longest
+  // string kept, the bytes between its opening (with one byte of it, so that it stays a string
+  // and is not taken for Alt+Shift+P when the delay passes) and what is still unscanned go.
+  constexpr std::size_t kKept = 3;
+  if (string_scanned_ <= kLongestString) return;
+  pending_.erase(kKept, string_scanned_ - kKept);
+  string_scanned_ = kKept;
 }
 
 int KeyDecoder::wait_ms(long long now_ms) const {

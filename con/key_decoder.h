@@ -54,8 +54,17 @@ class KeyDecoder {
   int wait_ms(long long now_ms) const;
 
   // Forgets every byte received (keys typed while they cannot be used).
-  void clear() { pending_.clear(); }
+  void clear() {
+    pending_.clear();
+    string_scanned_ = 0;
+  }
+
+  // A terminal string (a reply pasted or sent unasked) longer than this is not held whole while
+  // its end is awaited: its bytes are dropped as they come.
+  static constexpr std::size_t kLongestString = 64 * 1024;
   bool empty() const { return pending_.empty(); }
+  // How many received bytes are held, waiting to be decoded.
+  std::size_t held() const { return pending_.size(); }
 
  private:
   struct Sequence {
@@ -75,9 +84,17 @@ class KeyDecoder {
   // Pre: `bytes` is ESC and at least one more byte, and begins no sequence.
   Step decode_alt(std::string_view bytes, bool timed_out) const;
 
+  // Drops the part of a terminal string at the front that has been looked through, once it is
+  // longer than kLongestString.
+  void drop_swallowed();
+
   int esc_delay_;
   std::vector<Sequence> terminal_keys_;
   std::string pending_;
+  // While the pending bytes begin with a terminal string whose end has not come: how far they
+  // have been looked through for it (0 otherwise). Kept by the decoding, which is otherwise a
+  // pure look at the pending bytes, so that each byte is looked at once.
+  mutable std::size_t string_scanned_ = 0;
   long long last_arrival_ = 0;
 };
 

@@ -2,6 +2,8 @@
 #include "record/medium_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "record/fresh_file.h"
 #include "record/record.h"
 
 namespace {
@@ -32,63 +35,148 @@ void decode(const RecordBytes& in, float (&record)[kRecordSlots]) {
   }
 }
 
-// Writes the whole record at offset 0. Returns 0, or the errno of the failure. On a regular
-// file this is one pwrite; the loop only matters after an interrupted or partial write.
+// Writes the whole record at offset 0 and forces it to the disk; 0 or the errno of the failure.
 int write_record(int fd, const RecordBytes& bytes) {
-  std::size_t done = 0;
-  while (done < sizeof bytes) {
-    const ssize_t n = ::pwrite(fd, bytes + done, sizeof bytes - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
+  return write_and_sync(fd, bytes, sizeof bytes);
 }
 
+std::string failure(const char* what, const char* name, const char* where, const std::string& why) {
+  return std::string("cannot ") + what + " the medium file " + name + where + ": " + why;
+}
 std::string failure(const char* what, const char* name, const char* where, int err) {
-  return std::string("cannot ") + what + " the medium file " + name + where + ": " +
-         std::strerror(err);
+  return failure(what, name, where, std::string(std::strerror(err)));
+}
+
+const char* kind_of(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFDIR:
+      return "a folder";
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFCHR:
+      return "a character device";
+    case S_IFBLK:
+      return "a block device";
+    case S_IFSOCK:
+      return "a socket";
+    default:
+      return "a file of another kind";
+  }
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What became of one try at opening a medium file.
+enum class Opened { kDone, kMissing, kChanged, kFailed };
+
+// Opens the existing medium file `name` for reading and writing. Only a regular file holds a
+// record: a FIFO would hang the start, a device would give or swallow bytes that are no record.
+// O_NONBLOCK lets the open of a FIFO return so that fstat can tell what it is. A symbolic link
+// is followed only when it is the user's own, as the kernel does in shared folders: a link
+// somebody else laid would have this program (perhaps run as root) rewrite a file of the link
+// maker's choosing. kChanged: the name was replaced between the look and the open; look again.
+Opened open_existing(const char* name, int& handle, std::string& why) {
+  struct stat link;
+  if (::lstat(name, &link) != 0) {
+    if (errno == ENOENT) return Opened::kMissing;
+    why = failure("open", name, "", errno);
+    return Opened::kFailed;
+  }
+  int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC;
+  struct stat target {};
+  if (S_ISLNK(link.st_mode)) {
+    if (link.st_uid != ::geteuid()) {
+      why = failure("open", name, "", "it is a symbolic link owned by another user");
+      return Opened::kFailed;
+    }
+    if (::stat(name, &target) != 0) {
+      why = failure("open", name, " (a symbolic link)", errno);
+      return Opened::kFailed;
+    }
+  } else {
+    flags |= O_NOFOLLOW;  // it must still be what lstat saw, not a link put there since
+    target = link;
+  }
+  const int fd = ::open(name, flags);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOENT || errno == EINTR) return Opened::kChanged;
+    why = failure("open", name, " for reading and writing", errno);
+    return Opened::kFailed;
+  }
+  struct stat got, link_now;
+  const bool looked = ::fstat(fd, &got) == 0 && ::lstat(name, &link_now) == 0;
+  if (!looked || !same_file(got, target) || !same_file(link_now, link) ||
+      link_now.st_uid != link.st_uid) {
+    ::close(fd);
+    return Opened::kChanged;
+  }
+  if (!S_ISREG(got.st_mode)) {
+    ::close(fd);
+    why = failure("open", name, "",
+                  std::string("it is ") + kind_of(got.st_mode) + ", not a regular file");
+    return Opened::kFailed;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handle = fd;
+  return Opened::kDone;
+}
+
+// Creates the medium file `name` with the initial record. The record is written and flushed
+// under a name nobody else uses, and only then given its own name, so that no reader (nor the
+// next start, after a crash or kill) ever finds a file of that name half made. The name is
+// given without replacing a file that appeared there meanwhile: kChanged then, and that file
+// is opened instead.
+Opened create_new(const char* name, int& handle, std::string& why) {
+  // The archive attribute of DOS has no meaning here; the file gets the usual mode of a data
+  // file, narrowed by the umask.
+  std::string temp;
+  const int fd = create_fresh_beside(name, temp, 0644);
+  if (fd < 0) {
+    why = failure("create", name, " in the current folder", errno);
+    return Opened::kFailed;
+  }
+  RecordBytes bytes;
+  encode(ISX_INITIAL, bytes);
+  const char* what = "write";
+  int err = write_record(fd, bytes);
+  if (err == 0) {
+    what = "create";
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE) != 0) {
+      err = errno;
+      if (err == EINVAL || err == ENOSYS) {
+        // A file system without the exclusive rename: a hard link never replaces either.
+        err = ::link(temp.c_str(), name) == 0 ? 0 : errno;
+        ::unlink(temp.c_str());
+      }
+    }
+  }
+  if (err != 0) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (err == EEXIST) return Opened::kChanged;
+    why = failure(what, name, *what == 'c' ? " in the current folder" : "", err);
+    return Opened::kFailed;
+  }
+  handle = fd;
+  return Opened::kDone;
 }
 
 // Opens the medium file `name` of the current folder, creating it with the initial record
 // when it is not there. Only the current folder counts: a file of that name further along PATH
 // would not be the one this program opens. Found files are neither truncated nor rewritten.
 std::string open_or_create(const char* name, int& handle) {
-  for (int attempt = 0;; ++attempt) {
-    const int fd = ::open(name, O_RDWR | O_CLOEXEC);
-    if (fd >= 0) {
-      handle = fd;
-      return {};
-    }
-    if (errno == EINTR) continue;
-    if (errno != ENOENT) return failure("open", name, " for reading and writing", errno);
-
-    // The archive attribute of DOS has no meaning here; the file gets the usual mode of a data
-    // file, narrowed by the umask.
-    const int created = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (created < 0) {
-      // A file that appeared meanwhile is opened instead; a name that stays unopenable yet
-      // exists (a dangling symbolic link) is reported rather than tried for ever.
-      if ((errno == EEXIST || errno == EINTR) && attempt < 3) continue;
-      return failure("create", name, " in the current folder", errno);
-    }
-    RecordBytes bytes;
-    encode(ISX_INITIAL, bytes);
-    if (const int err = write_record(created, bytes)) {
-      // Leave no half-written file behind to be taken for a stored record at the next start.
-      ::close(created);
-      ::unlink(name);
-      return failure("write", name, "", err);
-    }
-    handle = created;
-    return {};
+  std::string why;
+  // A name that keeps changing under us (somebody replacing it over and over) is given up on
+  // rather than tried for ever.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    Opened got = open_existing(name, handle, why);
+    if (got == Opened::kMissing) got = create_new(name, handle, why);
+    if (got == Opened::kDone) return {};
+    if (got == Opened::kFailed) return why;
   }
+  return failure("open", name, "", "it keeps being replaced while it is opened");
 }
 
 }  // namespace
@@ -105,9 +193,9 @@ std::string prepare_medium_files(MediumFiles& files) {
 
 void load_medium(const MediumFiles& files, int medium) {
   if (medium < 0 || medium >= kMedia || files.H[medium] < 0) return;
-  // Read over the record's own bytes, so that a short file replaces only the leading ones.
+  // A file cut short (a disk that filled, a copy broken off) holds no values for the slots it
+  // does not hold whole: those take the initial values, never what the previous medium left.
   RecordBytes bytes;
-  encode(ISX, bytes);
   std::size_t done = 0;
   while (done < sizeof bytes) {
     const ssize_t n =
@@ -116,6 +204,10 @@ void load_medium(const MediumFiles& files, int medium) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  const std::size_t whole = done / 4 * 4;
+  RecordBytes fill;
+  encode(ISX_INITIAL, fill);
+  std::memcpy(bytes + whole, fill + whole, sizeof bytes - whole);
   decode(bytes, ISX);
 }
 

@@ -23,14 +23,16 @@ struct MediumFiles {
 };
 
 // For gas, steam and liquid in this order: opens the file of that name in the current folder for
-// reading and writing, or, when there is none, creates it there and writes the record's initial
-// values into it. Returns an empty text when all three are open, otherwise a message naming
-// the file and the system's reason; the program must not run on then, since every calculation
-// of that medium would be lost without a word.
+// reading and writing, or, when there is none, creates it there holding the record's initial
+// values (written whole under another name first, so the name never shows a half-made file,
+// and never put over a file that appeared meanwhile). Only a regular file is opened, and a
+// symbolic link only when it belongs to the user running the program. Returns an empty text
+// when all three are open, otherwise a message naming the file and the reason; the program must
+// not run on then, since every calculation of that medium would be lost without a word.
 std::string prepare_medium_files(MediumFiles& files);
 
-// Replaces ISX with medium `medium`'s record. A file shorter than the record fills only as many
-// leading bytes as it holds; the rest of ISX keeps what it had. Values come over bit for bit.
+// Replaces ISX with medium `medium`'s record. A file shorter than the record gives the slots it
+// holds whole; every other slot takes its initial value. Values come over bit for bit.
 void load_medium(const MediumFiles& files, int medium);
 
 // Writes ISX over the first 264 bytes of medium `medium`'s file and forces it to the disk; the

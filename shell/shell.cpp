@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 
 #include "con/console.h"
 #include "con/terminal_signals.h"
+#include "record/cp866.h"
+#include "screens/screens.h"
 
 extern char** environ;
 
@@ -29,6 +32,36 @@ void CLEAR() {
 // The prefix is cut at the 70 characters that leave room for " vema.dat" and the terminating
 // zero; a legal prefix comes out exactly as with "%s vema.dat".
 void viewer_command_line(char (&A)[80]) { std::snprintf(A, sizeof A, "%.70s vema.dat", PATHEDIT); }
+
+namespace {
+
+const char* const kViewerMissing = u8" Не найдена программа просмотра list.com"_866;
+constexpr char kOwnViewer[] = "list.com";
+
+// A word for /bin/sh that stands for `text` whatever it holds.
+std::string quoted_for_sh(const std::string& text) {
+  std::string q = "'";
+  for (char ch : text) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return q + "'";
+}
+
+}  // namespace
+
+std::string viewer_run_line(const std::string& program_folder) {
+  char A[80];
+  viewer_command_line(A);
+  // The prefix names the program's own viewer by its bare name: the one built beside the
+  // program is run by its full path, which no folder name (a ':' in it breaks a PATH entry,
+  // blanks or quotes a command line) can keep from being found.
+  const std::size_t name = sizeof kOwnViewer - 1;
+  if (program_folder.empty() || std::strncmp(A, kOwnViewer, name) != 0 || A[name] != ' ') return A;
+  const std::string beside = program_folder + "/" + kOwnViewer;
+  struct stat st;
+  if (::stat(beside.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::access(beside.c_str(), X_OK) != 0)
+    return A;
+  return quoted_for_sh(beside) + (A + name);
+}
 
 namespace {
 
@@ -77,8 +110,9 @@ std::vector<std::string> viewer_environment() {
 
 // Runs `line` through /bin/sh -c and waits for it, as system() does: the program ignores
 // Ctrl+C and Ctrl+\ while the viewer runs (they are the viewer's), and the viewer gets them
-// with their default meaning and the signal mask the program had.
-void run_and_wait(const char* line) {
+// with their default meaning and the signal mask the program had. Returns false when the
+// command could not be started: no shell, or the shell found no such command (its status 127).
+bool run_and_wait(const char* line) {
   std::vector<std::string> env_text = viewer_environment();
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
@@ -105,27 +139,33 @@ void run_and_wait(const char* line) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t pid = -1;
+  bool started = false;
   if (::posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, envp.data()) == 0) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t got;
+    while ((got = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    started = got != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 127;
   }
   posix_spawnattr_destroy(&attr);
 
   con::restore_signal_action(SIGINT, old_int);
   con::restore_signal_action(SIGQUIT, old_quit);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  return started;
 }
 
 }  // namespace
 
 void BROWSE() {
-  char A[80];
-  viewer_command_line(A);
+  const std::string line = viewer_run_line(program_folder());
   CLEAR();
   con::Backend* screen = con::backend();
   if (screen) screen->suspend();
-  run_and_wait(A);
+  const bool started = run_and_wait(line.c_str());
   if (screen) screen->resume();
   CLEAR();
+  // The shell's own word about it went to a screen that is cleared at once: say it here, and
+  // go on as after the viewer once the box is closed.
+  if (!started) ERROR(1, 1, kViewerMissing);
 }

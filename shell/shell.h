@@ -3,6 +3,8 @@
 // shows its report.
 #pragma once
 
+#include <string>
+
 #include "record/medium_files.h"
 
 // The viewer's command prefix: its program name and one blank. The command line is this
@@ -16,10 +18,17 @@ void CLEAR();
 // stands), cut to fit A if the prefix were ever too long.
 void viewer_command_line(char (&A)[80]);
 
+// The command line run for the viewer: that of viewer_command_line, except that the program's
+// own viewer (the prefix "list.com ") is named by its full path, quoted for /bin/sh, when an
+// executable list.com sits in `program_folder`.
+std::string viewer_run_line(const std::string& program_folder);
+
 // Shows the report: clears the screen, hands the terminal to the viewer's command line run
 // through /bin/sh, waits for it to end, takes the terminal back and clears the screen again.
-// The program's own folder comes first on the viewer's PATH, so the viewer built beside the
-// program is found. Whether the viewer could be started is not looked at.
+// The program's own folder comes first on the viewer's PATH, and its own viewer is run from
+// there by its full path, so the viewer built beside the program is found. When the command
+// cannot start (no shell, or the shell finds no such command), a box at column 1, row 1 says
+// the viewer was not found and waits for a key.
 void BROWSE();
 
 // The loop between menu, form and viewer, on files already prepared: returns when the user

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -299,6 +300,60 @@ TEST(KeyDecoder, TerminalStringsAreDroppedWhole) {
       {"cut short by a key's sequence", "\x1B]11;rgb:00\x1B[A", {ext(con::kUp)}},
       {"cut short, and the delay passes", "\x1B]11;rgb:00", {}},
   });
+}
+
+// A terminal string may be pasted or sent in any length; it comes in reads of a few hundred
+// bytes, each followed by a look for a key. It is still dropped whole, and no more than the
+// longest string kept (and one read) is ever held while its end is awaited.
+TEST(KeyDecoder, LongTerminalStringsAreDroppedAsTheyCome) {
+  constexpr std::size_t kRead = 256;
+  const std::string body(1 << 20, 'A');
+  struct LongCase {
+    const char* name;
+    std::string bytes;
+    std::vector<int> keys;
+    std::size_t read = kRead;
+  } cases[] = {
+      {"OSC ended by BEL", "\x1B]0;" + body + "\ax", {'x'}},
+      {"DCS ended by ST", "\x1BP" + body + "\x1B\\x", {'x'}},
+      // The first read ends with the ESC of the ST, the next begins with its backslash.
+      {"OSC, ST across two reads",
+       "\x1B]0;" + body.substr(0, 1 << 16) + "\x1B\\x",
+       {'x'},
+       4 + (1 << 16) + 1},
+      {"APC cut short by a key's sequence", "\x1B_" + body + "\x1B[A", {ext(con::kUp)}},
+      {"DCS of P alone and more", "\x1BP" + body, {}},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder d(kDelay);
+    std::vector<int> keys;
+    std::size_t most = 0;
+    const std::size_t read = c.read;
+    for (std::size_t at = 0; at < c.bytes.size(); at += read) {
+      d.feed(std::string_view(c.bytes).substr(at, read), 0);
+      while (int k = d.next(0)) keys.push_back(k);
+      most = std::max(most, d.held());
+    }
+    while (int k = d.next(kDelay)) keys.push_back(k);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_LE(most, KeyDecoder::kLongestString + read);
+    EXPECT_TRUE(d.empty());
+  }
+}
+
+TEST(KeyDecoder, ALongStringCutShortByTheDelayLeavesTheKeysAfterIt) {
+  KeyDecoder d(kDelay);
+  const std::string part(1000, 'B');
+  for (int i = 0; i < 200; ++i) {
+    d.feed(i == 0 ? "\x1B]0;" + part : part, 0);
+    EXPECT_EQ(d.next(0), 0);
+  }
+  EXPECT_EQ(d.next(kDelay), 0);  // nothing more came in time: the string is gone
+  EXPECT_TRUE(d.empty());
+  d.feed("7\x1B[B", 40);
+  EXPECT_EQ(d.next(40), '7');
+  EXPECT_EQ(d.next(40), ext(con::kDown));
 }
 
 TEST(KeyDecoder, MouseReportsAndEightBitCsiAreDropped) {

@@ -1,8 +1,15 @@
 // The report vema.dat: its bytes for the worked example, its line shapes and number formats,
 // and what CALC does with the file when the calculation or the writing fails.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -155,19 +162,102 @@ TEST_F(Report, FailedCalculationLeavesTheEarlierReport) {
   }
 }
 
+// Runs CALC in a child whose files may grow to `limit` bytes at most, as a disk that fills;
+// returns its result, or 1000 when the child did not end normally.
+int calc_with_file_limit(rlim_t limit) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit small = {limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(100);
+    _exit(static_cast<unsigned char>(CALC(kLiquid)));
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 1000;
+  return static_cast<signed char>(WEXITSTATUS(status));
+}
+
+// Names in the folder beside vema.dat: no unfinished report may be left behind.
+std::vector<std::string> folder_names() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(Report, ReportThatCannotBeWrittenFailsTheCalculation) {
-  // A folder of that name: the open fails.
+  // A folder of that name: the new report cannot take its name.
   fs::create_directory("vema.dat");
   EXPECT_EQ(CALC(kLiquid), kCalcReportFailed);
   EXPECT_FLOAT_EQ(ISX[65], ISX[50]);  // the computation itself went through
   EXPECT_TRUE(fs::is_empty("vema.dat"));
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"vema.dat"});
   fs::remove("vema.dat");
 
-  // A full disk: the open succeeds, the bytes cannot be written out.
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  fs::create_symlink("/dev/full", "vema.dat");
-  EXPECT_EQ(CALC(kLiquid), kCalcReportFailed);
-  EXPECT_FALSE(write_report(ISX));
+  // A disk that fills halfway through the report: the earlier report stays whole.
+  ASSERT_EQ(CALC(kLiquid), kLiquid);
+  const std::string earlier = read_bytes("vema.dat");
+  EXPECT_EQ(calc_with_file_limit(1000), kCalcReportFailed);
+  EXPECT_EQ(read_bytes("vema.dat"), earlier);
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"vema.dat"});
+  // With room enough the same child writes it.
+  EXPECT_EQ(calc_with_file_limit(1 << 20), kLiquid);
+}
+
+TEST_F(Report, AWriteProtectedReportIsNotReplaced) {
+  ASSERT_EQ(CALC(kLiquid), kLiquid);
+  const std::string earlier = read_bytes("vema.dat");
+  ::chmod("vema.dat", 0444);
+  fs::permissions(".", fs::perms::all);  // the folder itself stays writable for anybody
+  // Root may write any file: the child drops to an unprivileged user first.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      _exit(2);
+    ISX[1] = 77;
+    _exit(write_report(ISX) ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop to uid 65534";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the protected report was replaced";
+  EXPECT_EQ(read_bytes("vema.dat"), earlier);
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"vema.dat"});
+}
+
+// Whatever stands under the report's name is replaced, never written through: a link's target
+// stays as it was (as root it could be any file of the system), and a FIFO does not hang the
+// calculation.
+TEST_F(Report, WhatStandsUnderTheNameIsReplacedNotWrittenThrough) {
+  const std::string golden = read_bytes(ORIFICE_TEST_DATA "/liquid_report.golden");
+  struct Case {
+    const char* name;
+    void (*make)();
+  } cases[] = {
+      {"link to a file", [] { fs::create_symlink(fs::absolute("target.txt"), "vema.dat"); }},
+      {"link to nowhere", [] { fs::create_symlink(fs::absolute("none.txt"), "vema.dat"); }},
+      {"FIFO", [] { ASSERT_EQ(::mkfifo("vema.dat", 0644), 0); }},
+      {"link to a FIFO",
+       [] {
+         ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+         fs::create_symlink(fs::absolute("fifo"), "vema.dat");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    for (const char* f : {"vema.dat", "fifo", "target.txt", "none.txt"}) fs::remove(f, ec);
+    std::ofstream(fs::path("target.txt"), std::ios::binary) << "keep me";
+    c.make();
+    load_liquid_example();
+    ASSERT_EQ(CALC(kLiquid), kLiquid);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("vema.dat")));
+    EXPECT_EQ(read_bytes("vema.dat"), golden);
+    EXPECT_EQ(read_bytes("target.txt"), "keep me");
+    EXPECT_FALSE(fs::exists("none.txt"));
+  }
 }
 
 }  // namespace

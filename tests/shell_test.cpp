@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "con/console.h"
 #include "con/memory_console.h"
@@ -132,14 +133,72 @@ TEST_F(BrowseTest, BrowseHandsTheTerminalToTheViewerAndWaitsForIt) {
   }
 }
 
-TEST_F(BrowseTest, AViewerThatCannotBeStartedStillGivesTheScreenBack) {
-  MemoryBackend mem;
-  scribble();
-  set_prefix("/nonexistent/list.com ");
-  BROWSE();
-  EXPECT_EQ(mem.suspends, 1);
-  EXPECT_EQ(mem.resumes, 1);
-  EXPECT_TRUE(screen_is_clear());
+// What the screen showed when the program waited for a key.
+class BoxWatchingBackend : public MemoryBackend {
+ public:
+  int read_key(const con::Screen& screen) override {
+    top_rows.push_back(utf8_at(1, 1, 48) + "\n" + utf8_at(1, 2, 48));
+    return MemoryBackend::read_key(screen);
+  }
+  std::vector<std::string> top_rows;
+};
+
+TEST_F(BrowseTest, AViewerThatCannotBeStartedSaysSoInABox) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    bool missing;
+  } cases[] = {
+      {"no such program", "/nonexistent/list.com ", true},
+      {"not on PATH", "no-such-viewer-anywhere ", true},
+      {"a viewer that runs and fails", "exit 3; : ", false},
+      {"a viewer killed by a signal", "kill -TERM $$; : ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxWatchingBackend mem;
+    scribble();
+    set_prefix(c.prefix);
+    if (c.missing) mem.keys({'x'});
+    BROWSE();
+    EXPECT_EQ(mem.suspends, 1);
+    EXPECT_EQ(mem.resumes, 1);
+    EXPECT_EQ(mem.keys_left(), 0u);
+    EXPECT_TRUE(screen_is_clear());  // after the box too, as after a viewer
+    if (!c.missing) {
+      EXPECT_EQ(mem.waits, 0);
+      continue;
+    }
+    ASSERT_EQ(mem.top_rows.size(), 1u);
+    const std::string& box = mem.top_rows[0];
+    EXPECT_EQ(box.rfind("┌[ Ошибка ]", 0), 0u) << box;  // at column 1, row 1
+    EXPECT_NE(box.find("│ Не найдена программа просмотра list.com"), std::string::npos) << box;
+  }
+}
+
+TEST_F(BrowseTest, TheProgramsOwnViewerIsRunByItsFullPathWhateverItsFolderIsCalled) {
+  // A folder whose name would break a PATH entry and a command line alike.
+  const fs::path odd = folder_.path() / "my:tools it's";
+  fs::create_directories(odd);
+  const fs::path viewer = odd / "list.com";
+  std::ofstream(viewer) << "#!/bin/sh\necho \"own viewer: $1\" >seen.txt\n";
+  fs::permissions(viewer, fs::perms::owner_all);
+
+  EXPECT_EQ(viewer_run_line(odd.string()),
+            "'" + folder_.path().string() + "/my:tools it'\\''s/list.com'  vema.dat");
+  // Other prefixes, or no viewer beside the program, keep the line as it is.
+  EXPECT_EQ(viewer_run_line((folder_.path() / "nothing here").string()), "list.com  vema.dat");
+  EXPECT_EQ(viewer_run_line(""), "list.com  vema.dat");
+  set_prefix("list.community ");
+  EXPECT_EQ(viewer_run_line(odd.string()), "list.community  vema.dat");
+  set_prefix("less ");
+  EXPECT_EQ(viewer_run_line(odd.string()), "less  vema.dat");
+
+  // The line runs the viewer through /bin/sh, with the report's name its argument.
+  set_prefix("list.com ");
+  const std::string line = viewer_run_line(odd.string());
+  ASSERT_EQ(std::system(line.c_str()), 0) << line;
+  EXPECT_EQ(slurp("seen.txt"), "own viewer: vema.dat\n");
 }
 
 volatile sig_atomic_t interrupted = 0;

@@ -1,0 +1,19 @@
+// New files that no other program can see half made, and that nobody can have laid a link for:
+// the bytes go first into a file of a name nobody can guess, in the same folder as the file they
+// are for, and only a whole, flushed file is given its real name.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// Creates a new, empty file beside `name` (same folder, so it can be renamed onto it) under a
+// name made of `name` and random letters, opened for reading and writing, with `mode` narrowed
+// by the umask. Exclusive creation: an existing file or link of that name is never opened.
+// Returns the handle and sets `temp`, or returns -1 with errno set.
+int create_fresh_beside(const std::string& name, std::string& temp, mode_t mode);
+
+// Writes `size` bytes at offset 0 and forces them to the disk. Returns 0, or the errno of the
+// failure (a full disk, a file size limit, an I/O error).
+int write_and_sync(int fd, const void* bytes, std::size_t size);
