@@ -38,12 +38,7 @@ def session(folder, **kw):
     return tmuxlib.Session([ORIFICE], cwd=folder, **kw)
 
 
-def left_cleanly(s, status=0):
-    got = s.wait_exit()
-    check(got == status, "exit status %d, got %r" % (status, got))
-    modes = s.modes()
-    check(modes.alternate_on == 0 and modes.keypad_cursor_flag == 0,
-          "the terminal left as found (alternate screen and keypad off), got %r" % (modes,))
+left_cleanly = tmuxlib.left_cleanly
 
 
 def leave_form_then_menu(s):

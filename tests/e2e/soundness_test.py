@@ -10,7 +10,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -58,19 +57,14 @@ class Session(tmuxlib.Session):
 
 
 def fresh_folder():
-    return tempfile.mkdtemp(prefix="orifice-e2e-sound-")
+    return tmuxlib.fresh_folder("orifice-e2e-sound-")
 
 
 def session(folder, program=ORIFICE, **kw):
     return Session([program], cwd=folder, **kw)
 
 
-def left_cleanly(s, status=0):
-    got = s.wait_exit()
-    check(got == status, "exit status %d, got %r" % (status, got))
-    modes = s.modes()
-    check(modes.alternate_on == 0 and modes.keypad_cursor_flag == 0,
-          "the terminal left as found (alternate screen and keypad off), got %r" % (modes,))
+left_cleanly = tmuxlib.left_cleanly
 
 
 def open_liquid(s):
@@ -172,7 +166,7 @@ def test_a_link_or_a_fifo_named_vema_dat_is_replaced_not_written_through():
 
 def refused_start(folder):
     """Starts the program with its standard error in a file; returns its status and message."""
-    errors = tempfile.mkdtemp(prefix="orifice-e2e-err-")
+    errors = tmuxlib.fresh_folder("orifice-e2e-err-")
     stderr = os.path.join(errors, "stderr")
     with Session(["sh", "-c", 'exec "$0" 2>"$1"', ORIFICE, stderr], cwd=folder) as s:
         status = s.wait_exit()
@@ -268,7 +262,7 @@ def test_a_full_disk_at_the_report_keeps_the_old_report_whole():
 # -- the viewer ------------------------------------------------------------------------------
 
 def test_a_viewer_that_cannot_be_found_says_so():
-    bin_folder = tempfile.mkdtemp(prefix="orifice-e2e-alone-")
+    bin_folder = tmuxlib.fresh_folder("orifice-e2e-alone-")
     alone = os.path.join(bin_folder, "orifice")
     shutil.copy2(ORIFICE, alone)  # no list.com beside it
     path = ":".join(p for p in os.environ.get("PATH", "").split(":")
@@ -295,7 +289,7 @@ def test_a_viewer_that_cannot_be_found_says_so():
 def test_the_own_viewer_is_found_in_a_folder_with_a_colon_in_its_name():
     if not os.path.exists(LIST_COM):
         raise tmuxlib.Skip("list.com is not built")
-    top = tempfile.mkdtemp(prefix="orifice-e2e-colon-")
+    top = tmuxlib.fresh_folder("orifice-e2e-colon-")
     bin_folder = os.path.join(top, "my:tools it's")
     os.mkdir(bin_folder)
     for program in (ORIFICE, LIST_COM):

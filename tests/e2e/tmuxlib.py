@@ -341,3 +341,12 @@ def check(condition, message):
     """A check that also holds under python3 -O, with a message naming what was expected."""
     if not condition:
         raise AssertionError(message)
+
+
+def left_cleanly(s, status=0):
+    """The program ended with `status` and left the terminal as it found it."""
+    got = s.wait_exit()
+    check(got == status, "exit status %d, got %r" % (status, got))
+    modes = s.modes()
+    check(modes.alternate_on == 0 and modes.keypad_cursor_flag == 0,
+          "the terminal left as found (alternate screen and keypad off), got %r" % (modes,))
