@@ -25,6 +25,10 @@ inline constexpr int kF1 = 0x3B, kF2 = 0x3C, kF10 = 0x44, kHome = 0x47, kUp = 0x
                      kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51,
                      kIns = 0x52, kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlUp = 0x8D,
                      kCtrlDown = 0x91;
+// The mouse wheel, one code a notch. The PC keyboard has no such keys, so these are scan codes
+// its BIOS never gives (it stops at 0xA6, Alt with the keypad's Enter): no screen that knows
+// only the keyboard's codes takes a turn of the wheel for a key of its own.
+inline constexpr int kWheelUp = 0xB0, kWheelDown = 0xB1;
 
 // A key as a backend delivers it: 1..255 for a plain key, ext(scan) for an extended one.
 constexpr int ext(int scan) { return 0x100 | scan; }
@@ -47,7 +51,16 @@ class Backend {
   virtual void resume() {}
   // Gives the terminal back for good (the program is about to end).
   virtual void shutdown() {}
+  // Asks the terminal to report the mouse wheel (true) or to stop (false); a backend that
+  // cannot does nothing.
+  virtual void want_mouse(bool) {}
 };
+
+// The size of the screen in cells.
+struct Size {
+  int columns, rows;
+};
+Size screen_size();
 
 // Installs the backend that getch() reads from; nullptr: none (no screen taken).
 void set_backend(Backend* backend);
