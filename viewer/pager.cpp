@@ -282,7 +282,7 @@ bool Pager::press_in_prompt(int key) {
     count_typed_ = false;
   } else if (key == con::kBackspace) {
     typed_.pop_back();
-  } else if (!con::is_ext(key) && key >= 0x20 && typed_.size() < kLongest) {
+  } else if (!con::is_ext(key) && (key >= 0x20 || key == con::kTab) && typed_.size() < kLongest) {
     typed_ += static_cast<char>(key);
   }
   return true;
