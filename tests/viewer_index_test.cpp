@@ -139,7 +139,8 @@ TEST_F(LargeFile, SearchAndTheEndThroughThePager) {
   viewer::Frame frame;
   pager.draw(frame);
   EXPECT_EQ(frame.text_at(1, 1, 17), "line 140        k");
-  EXPECT_NE(frame.text_at(1, 25, 80).find("141-164 "), std::string::npos) << frame.text_at(1, 25, 80);
+  EXPECT_NE(frame.text_at(1, 25, 80).find("141-164 "), std::string::npos)
+      << frame.text_at(1, 25, 80);
 }
 
 // ---- Tricky line ends: the same lines and screen as screen_lines -------------------------
@@ -177,7 +178,8 @@ TEST(LazyLines, TheIndexAndTheScreenAgreeWithScreenLines) {
     mem.keys({con::kEsc});
     ASSERT_EQ(viewer::run("t.dat"), 0);
     for (int y = 1; y <= viewer::kTextRows; ++y) {
-      std::string want = y <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(y - 1)] : "";
+      std::string want =
+          y <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(y - 1)] : "";
       want.resize(con::kColumns, ' ');
       ASSERT_EQ(con::MemoryBackend::text_at(1, y, con::kColumns), want) << y;
     }
@@ -318,8 +320,19 @@ TEST(PipeStream, BlockByBlockItIsPipeTextOfTheWhole) {
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
   const std::string cases[] = {
-      "", "\r", "\r\n", "\n", "a\r", "a\r\n", "\r\r\n", "\r\r", "a\rb", "\r\n\r\n\r",
-      "\t\x01\x7f\r\x0d\n\xb3\xda", all_bytes, all_bytes + "\r" + all_bytes + "\r\n",
+      "",
+      "\r",
+      "\r\n",
+      "\n",
+      "a\r",
+      "a\r\n",
+      "\r\r\n",
+      "\r\r",
+      "a\rb",
+      "\r\n\r\n\r",
+      "\t\x01\x7f\r\x0d\n\xb3\xda",
+      all_bytes,
+      all_bytes + "\r" + all_bytes + "\r\n",
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 20)));
@@ -357,7 +370,8 @@ TEST(PipeStream, AFileOfSeveralBlocksGoesThroughWhole) {
   ::close(in);
   ::close(out);
   std::ifstream result("out.txt", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(result)),
+                         std::istreambuf_iterator<char>());
   EXPECT_EQ(text, viewer::pipe_text(bytes));
 }
 

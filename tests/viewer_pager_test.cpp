@@ -46,7 +46,8 @@ class Pager : public ::testing::Test {
   std::string report(int count, const std::vector<std::pair<int, std::string>>& special = {}) {
     std::string bytes;
     for (int i = 1; i <= count; ++i) {
-      std::string text = "L" + std::to_string(i) + cp(u8" Расход газа, строка ") + std::to_string(i);
+      std::string text =
+          "L" + std::to_string(i) + cp(u8" Расход газа, строка ") + std::to_string(i);
       for (const auto& [n, t] : special)
         if (n == i) text = "L" + std::to_string(i) + " " + t;
       bytes += text + "\r\n";
@@ -104,8 +105,10 @@ TEST_F(Pager, LessKeysMoveFromWhereTheyAre) {
       {"G k", "Gk", 176, u8"строки 176-199 из 200"},
       {"End PgUp", {ext(con::kEnd), ext(con::kPgUp)}, 153, u8"строки 153-176 из 200"},
       {"wheel down a notch", {ext(con::kWheelDown)}, 4, u8"строки 4-27 из 200"},
-      {"wheel down two, up one", {ext(con::kWheelDown), ext(con::kWheelDown), ext(con::kWheelUp)},
-       4, u8"строки 4-27 из 200"},
+      {"wheel down two, up one",
+       {ext(con::kWheelDown), ext(con::kWheelDown), ext(con::kWheelUp)},
+       4,
+       u8"строки 4-27 из 200"},
       {"wheel up at the top", {ext(con::kWheelUp)}, 1, u8"строки 1-24 из 200"},
       // Counts.
       {"5j", "5j", 6, u8"строки 6-29 из 200"},
@@ -207,8 +210,8 @@ TEST_F(PagerSearch, SlashQuestionNAndNMoveToTheLinesFound) {
   struct Case {
     const char* name;
     Keys keys;
-    int first;                 // report line in row 1
-    bool not_found = false;    // "Не найдено" on the status line
+    int first;               // report line in row 1
+    bool not_found = false;  // "Не найдено" on the status line
   } cases[] = {
       // No capital letter: either case matches.
       {"/ finds the first line", u8"/плотность\r", 10},
@@ -349,9 +352,9 @@ TEST_F(Pager, HShowsTheKeysInRussianAndAnyKeyReturns) {
     run_until_waiting(path, Keys((std::string("5j") + key).c_str()));
     std::string screen;
     for (int y = 1; y < con::kRows; ++y) screen += trimmed(row(y)) + "\n";
-    for (const char8_t* text : {u8"Клавиши просмотра", u8"Вниз, j, e, Enter", u8"на строку вперёд",
-                                u8"/текст Enter", u8"искать текст дальше по файлу",
-                                u8"q, Q, Esc, F10", u8"выход", u8"40g - к строке 40"})
+    for (const char8_t* text :
+         {u8"Клавиши просмотра", u8"Вниз, j, e, Enter", u8"на строку вперёд", u8"/текст Enter",
+          u8"искать текст дальше по файлу", u8"q, Q, Esc, F10", u8"выход", u8"40g - к строке 40"})
       EXPECT_NE(screen.find(cp(text)), std::string::npos) << utf8(cp(text)) << "\n" << utf8(screen);
     EXPECT_EQ(screen.find("L6 "), std::string::npos) << "the help covers the text";
     EXPECT_NE(status().find(cp(u8"справка")), std::string::npos) << utf8(status());
@@ -360,8 +363,11 @@ TEST_F(Pager, HShowsTheKeysInRussianAndAnyKeyReturns) {
   struct Case {
     const char* name;
     Keys keys;
-  } returns[] = {{"j", "5jhj"}, {"q", "5jhq"}, {"Esc", {'5', 'j', 'h', con::kEsc}},
-                 {"Space", "5jh "}, {"the wheel", {'5', 'j', 'h', ext(con::kWheelDown)}}};
+  } returns[] = {{"j", "5jhj"},
+                 {"q", "5jhq"},
+                 {"Esc", {'5', 'j', 'h', con::kEsc}},
+                 {"Space", "5jh "},
+                 {"the wheel", {'5', 'j', 'h', ext(con::kWheelDown)}}};
   for (const Case& c : returns) {
     SCOPED_TRACE(c.name);
     run_until_waiting(path, c.keys);
@@ -446,8 +452,8 @@ TEST_F(PagerOnALargeScreen, TextFillsEveryRowButTheLastAndTheStatusTheWholeWidth
 
 TEST_F(PagerOnALargeScreen, SidewaysUsesTheWidth) {
   open(10);
-  press({ext(con::kRight), ext(con::kRight), ext(con::kRight), ext(con::kRight),
-         ext(con::kRight), ext(con::kRight), ext(con::kRight)},
+  press({ext(con::kRight), ext(con::kRight), ext(con::kRight), ext(con::kRight), ext(con::kRight),
+         ext(con::kRight), ext(con::kRight)},
         {100, 40});
   // 150 columns on a screen of 100: column 51 in screen column 1, at most.
   EXPECT_EQ(pager_->left(), 50);
@@ -488,8 +494,7 @@ TEST_F(PagerOnALargeScreen, TheHelpFitsTheSmallestScreenAndAnyLarger) {
     EXPECT_GT(last, 20);
     EXPECT_LT(last, 25);
     EXPECT_NE(trimmed(frame_row(last)).find(cp(u8"Нажмите любую клавишу.")), std::string::npos);
-    for (int y = 1; y < size.rows; ++y)
-      ASSERT_LE(trimmed(frame_row(y)).size(), 80u) << y;
+    for (int y = 1; y < size.rows; ++y) ASSERT_LE(trimmed(frame_row(y)).size(), 80u) << y;
   }
 }
 

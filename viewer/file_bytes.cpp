@@ -31,7 +31,8 @@ std::unique_ptr<FileBytes> FileBytes::open(const std::string& path, std::string&
   std::unique_ptr<FileBytes> bytes(new FileBytes);
   bytes->fd_ = fd;
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    void* map =
+        ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (map != MAP_FAILED) {
       bytes->mapped_ = static_cast<const char*>(map);
       bytes->size_ = static_cast<std::uint64_t>(st.st_size);

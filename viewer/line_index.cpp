@@ -42,7 +42,8 @@ bool LineIndex::scan_chunk() {
   const std::uint64_t begin = pos_, end = std::min(available, pos_ + kChunk);
   while (pos_ < end) {
     const void* lf = std::memchr(data + pos_, '\n', static_cast<std::size_t>(end - pos_));
-    const std::uint64_t stop = lf ? static_cast<std::uint64_t>(static_cast<const char*>(lf) - data) : end;
+    const std::uint64_t stop =
+        lf ? static_cast<std::uint64_t>(static_cast<const char*>(lf) - data) : end;
     column_ = advance_columns(column_, data + pos_, static_cast<std::size_t>(stop - pos_));
     pos_ = stop;
     if (!lf) break;
@@ -99,7 +100,8 @@ std::uint64_t LineIndex::line_start(std::int64_t n) {
   if (recent_.line <= n && recent_.line > from.line) from = recent_;
   const char* data = bytes_.data();
   while (from.line < n) {
-    const void* lf = std::memchr(data + from.offset, '\n', static_cast<std::size_t>(pos_ - from.offset));
+    const void* lf =
+        std::memchr(data + from.offset, '\n', static_cast<std::size_t>(pos_ - from.offset));
     from.offset = static_cast<std::uint64_t>(static_cast<const char*>(lf) - data) + 1;
     ++from.line;
   }
@@ -128,7 +130,8 @@ std::int64_t LineIndex::line_at(std::uint64_t offset) {
   if (recent_.offset <= offset && recent_.offset > from.offset) from = recent_;
   const char* data = bytes_.data();
   for (;;) {
-    const void* lf = std::memchr(data + from.offset, '\n', static_cast<std::size_t>(pos_ - from.offset));
+    const void* lf =
+        std::memchr(data + from.offset, '\n', static_cast<std::size_t>(pos_ - from.offset));
     if (!lf) break;
     const std::uint64_t next = static_cast<std::uint64_t>(static_cast<const char*>(lf) - data) + 1;
     if (next > offset) break;

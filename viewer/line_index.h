@@ -56,13 +56,13 @@ class LineIndex {
 
   FileBytes& bytes_;
   std::vector<Mark> marks_;
-  std::int64_t lines_ = 0;         // lines found, each ended (or the last, once complete)
-  std::uint64_t pos_ = 0;          // scanned up to here
-  std::uint64_t line_begin_ = 0;   // where the line being scanned begins
-  std::int64_t column_ = 0;        // its columns up to pos_
+  std::int64_t lines_ = 0;        // lines found, each ended (or the last, once complete)
+  std::uint64_t pos_ = 0;         // scanned up to here
+  std::uint64_t line_begin_ = 0;  // where the line being scanned begins
+  std::int64_t column_ = 0;       // its columns up to pos_
   std::int64_t widest_ = 0;
   bool complete_ = false;
-  Mark recent_{0, 0};              // the start of the line found last, where the next walk begins
+  Mark recent_{0, 0};  // the start of the line found last, where the next walk begins
 };
 
 // The screen columns of `bytes` placed from column `column` on: TAB to the next stop of 8,

@@ -202,7 +202,8 @@ void Pager::go_to(std::int64_t line) {
   line = std::max<std::int64_t>(line, 0);
   // Whether there is a full page from `line` on: read that far, and no further.
   index_.has_line(line + text_rows() - 1);
-  if (index_.complete()) line = std::min(line, std::max<std::int64_t>(0, index_.count() - text_rows()));
+  if (index_.complete())
+    line = std::min(line, std::max<std::int64_t>(0, index_.count() - text_rows()));
   top_ = line;
 }
 
@@ -211,7 +212,9 @@ void Pager::go_to_end() {
   go_to(index_.count());
 }
 
-std::int64_t Pager::last_left() const { return std::max<std::int64_t>(0, index_.widest() - columns_); }
+std::int64_t Pager::last_left() const {
+  return std::max<std::int64_t>(0, index_.widest() - columns_);
+}
 
 void Pager::sideways(std::int64_t columns) {
   left_ = std::clamp<std::int64_t>(left_ + columns, 0, last_left());
@@ -486,9 +489,14 @@ void Pager::draw_status(Frame& frame) {
   if (!message_.empty())
     frame.put_row(y, status_row(name_, where, message_, true, columns_), kStatusAttr);
   else if (count_typed_)
-    frame.put_row(y, status_row(name_, where, std::string(kCountLabel) + std::to_string(count_), true, columns_), kStatusAttr);
+    frame.put_row(
+        y,
+        status_row(name_, where, std::string(kCountLabel) + std::to_string(count_), true, columns_),
+        kStatusAttr);
   else if (!index_.bytes().read_error().empty())
-    frame.put_row(y, status_row(name_, where, cp866::from_utf8(index_.bytes().read_error()), true, columns_), kStatusAttr);
+    frame.put_row(
+        y, status_row(name_, where, cp866::from_utf8(index_.bytes().read_error()), true, columns_),
+        kStatusAttr);
   else if (const std::string row = status_row(name_, where, kHint, false, columns_);
            row.size() == static_cast<std::size_t>(columns_))
     frame.put_row(y, row, kStatusAttr);

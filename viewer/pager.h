@@ -19,8 +19,8 @@
 namespace viewer {
 
 inline constexpr int kTextRows = con::kRows - 1;  // on the smallest screen
-inline constexpr int kTextAttr = 0x07;      // light grey on black, as the report would print
-inline constexpr int kStatusAttr = 0x30;    // black on cyan: the status line stands apart
+inline constexpr int kTextAttr = 0x07;            // light grey on black, as the report would print
+inline constexpr int kStatusAttr = 0x30;          // black on cyan: the status line stands apart
 inline constexpr int kMatchAttr = 0x60;     // black on yellow (DOS brown): what a search found
 inline constexpr int kSideStep = kTabStop;  // columns per Left / Right
 inline constexpr int kWheelStep = 3;        // lines per notch of the mouse wheel
@@ -42,7 +42,8 @@ struct Frame {
  private:
   std::size_t cell(int x, int y) const {
     return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(columns) +
-            static_cast<std::size_t>(x - 1)) * 2;
+            static_cast<std::size_t>(x - 1)) *
+           2;
   }
 };
 
@@ -84,18 +85,18 @@ class Pager {
   std::string name_;
   LineIndex& index_;
   int columns_ = con::kColumns, rows_ = con::kRows;
-  std::int64_t top_ = 0;   // the line in row 1
-  std::int64_t left_ = 0;  // the column shown in screen column 1
-  std::int64_t count_ = 0; // digits typed before a key; 0: none
+  std::int64_t top_ = 0;    // the line in row 1
+  std::int64_t left_ = 0;   // the column shown in screen column 1
+  std::int64_t count_ = 0;  // digits typed before a key; 0: none
   bool count_typed_ = false;
   std::int64_t half_page_ = 0;  // d and u: half the screen until a count sets it
   Mode mode_ = Mode::kText;
-  std::string typed_;     // the search text on the status line
+  std::string typed_;  // the search text on the status line
   bool prompt_forward_ = true;
-  Pattern pattern_;       // the last search; its matches are marked on the screen
-  bool forward_ = true;   // the direction of the last search, which n repeats
+  Pattern pattern_;           // the last search; its matches are marked on the screen
+  bool forward_ = true;       // the direction of the last search, which n repeats
   std::int64_t target_ = -1;  // the line the last search found; -1: none
-  std::string message_;   // for the status line until the next key
+  std::string message_;       // for the status line until the next key
 };
 
 // Shows the file at `path` until the user leaves and returns the exit status: 0, or 1 when the

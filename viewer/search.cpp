@@ -17,8 +17,8 @@ constexpr std::array<unsigned char, 256> make_lower() {
   for (int b = 0; b < 256; ++b) {
     int l = b;
     if (b >= 'A' && b <= 'Z') l = b + ('a' - 'A');
-    if (b >= 0x80 && b <= 0x8F) l = b + 0x20;  // А..П -> а..п
-    if (b >= 0x90 && b <= 0x9F) l = b + 0x50;  // Р..Я -> р..я
+    if (b >= 0x80 && b <= 0x8F) l = b + 0x20;                         // А..П -> а..п
+    if (b >= 0x90 && b <= 0x9F) l = b + 0x50;                         // Р..Я -> р..я
     if (b == 0xF0 || b == 0xF2 || b == 0xF4 || b == 0xF6) l = b + 1;  // Ё Є Ї Ў
     lower[static_cast<std::size_t>(b)] = static_cast<unsigned char>(l);
   }

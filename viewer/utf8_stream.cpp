@@ -23,7 +23,8 @@ struct Utf8Code {
 constexpr std::array<Utf8Code, 256> make_table() {
   std::array<Utf8Code, 256> table{};
   for (int b = 0; b < 256; ++b) {
-    const char32_t cp = b == '\t' || b == '\n' ? static_cast<char32_t>(b) : cp866::to_unicode(static_cast<unsigned char>(b));
+    const char32_t cp = b == '\t' || b == '\n' ? static_cast<char32_t>(b)
+                                               : cp866::to_unicode(static_cast<unsigned char>(b));
     Utf8Code& code = table[static_cast<std::size_t>(b)];
     if (cp < 0x80) {
       code.bytes[0] = static_cast<char>(cp);
