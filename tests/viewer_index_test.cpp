@@ -300,6 +300,25 @@ TEST(SearchWindows, MatchesAcrossTheMegabyteWindowsAreFoundBothWays) {
   EXPECT_EQ(viewer::Pattern("\x8f\xcb\xae").find_forward(*file, 0), viewer::Pattern::kNone);
 }
 
+TEST(SearchWindows, FoldingTheFileAgreesWithTheLowerCaseOfEveryByte) {
+  // Every byte twice and seven more: the sixteen-byte steps and the bytes after them. A text
+  // without capitals finds byte c exactly where c's lower case is the text's byte.
+  std::string text;
+  for (int round = 0; round < 2; ++round)
+    for (int c = 0; c < 256; ++c) text += static_cast<char>((c * 7 + round) % 256);
+  text += "\x80\x9f\xf0\xf7Zz\xa0";
+  for (int b = 0; b < 256; ++b) {
+    const unsigned char low = viewer::lower_866(static_cast<unsigned char>(b));
+    const viewer::Pattern pattern(std::string(1, static_cast<char>(low)));
+    ASSERT_TRUE(pattern.ignores_case()) << b;
+    std::vector<std::pair<std::size_t, std::size_t>> want;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (viewer::lower_866(static_cast<unsigned char>(text[i])) == low)
+        want.emplace_back(i, i + 1);
+    ASSERT_EQ(pattern.in_line(text), want) << b;
+  }
+}
+
 // ---- Pipe mode ---------------------------------------------------------------------------
 
 // The stream's result for `bytes` cut into blocks at `cuts`.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace viewer {
 namespace {
@@ -26,10 +27,26 @@ constexpr std::array<unsigned char, 256> make_lower() {
 }
 constexpr std::array<unsigned char, 256> kLower = make_lower();
 
+// Sixteen bytes at a time (the compiler's vector extension, which it lowers to the machine's
+// vector instructions), the same as kLower byte by byte: a search through a gigabyte in either
+// case folds all of it, and the table alone makes that several times slower.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
 void fold(const char* bytes, std::size_t size, std::string& out) {
   out.resize(size);
-  for (std::size_t i = 0; i < size; ++i)
-    out[i] = static_cast<char>(kLower[static_cast<unsigned char>(bytes[i])]);
+  char* to = out.data();
+  std::size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    Bytes16 b;
+    std::memcpy(&b, bytes + i, 16);
+    Bytes16 add = ((Bytes16)(b - 'A') < 26) & 0x20;  // A..Z -> a..z
+    add |= ((Bytes16)(b - 0x80) < 16) & 0x20;        // А..П -> а..п
+    add |= ((Bytes16)(b - 0x90) < 16) & 0x50;        // Р..Я -> р..я
+    add |= ((b & 0xF9) == 0xF0) & 1;                 // Ё Є Ї Ў: 0xF0, 0xF2, 0xF4, 0xF6
+    b += add;
+    std::memcpy(to + i, &b, 16);
+  }
+  for (; i < size; ++i) to[i] = static_cast<char>(kLower[static_cast<unsigned char>(bytes[i])]);
 }
 
 }  // namespace
