@@ -73,7 +73,9 @@ class Pager {
   void scroll(std::int64_t lines) { go_to(top_ + lines); }
   void sideways(std::int64_t columns);
   std::int64_t last_left() const;
-  // Runs the search `times` times from the target line; `forward` as the user means it now.
+  // Finds the `times`-th line with a match, forward or backward: a new search from the screen's
+  // top line (backward: its bottom line) on, a repeated one (`from_target`) from beyond the line
+  // found last. Nothing found: the screen stays and the status line says so.
   void search(bool forward, std::int64_t times, bool from_target);
   bool press_in_prompt(int key);
   bool press_in_text(int key);
