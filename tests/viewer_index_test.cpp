@@ -122,6 +122,33 @@ TEST_F(LargeFile, LinesAreFoundAtTheStartTheMiddleAndTheEnd) {
   EXPECT_GE(index.marks(), static_cast<std::size_t>(kLines / 64));
 }
 
+TEST_F(LargeFile, BeforeTheEndIsReadTheStatusLineSaysHowFarIn) {
+  ASSERT_TRUE(bytes_);
+  viewer::LineIndex index(*bytes_);
+  viewer::Pager pager(" big.dat", index);
+  viewer::Frame frame;
+  const auto status = [&] {
+    pager.layout({80, 25});
+    pager.draw(frame);
+    return frame.text_at(1, 25, 80);
+  };
+  // The share of the file's bytes up to the end of the last line shown.
+  const auto percent = [&](std::int64_t lines) {
+    std::uint64_t offset = 0;
+    for (std::int64_t n = 0; n < lines; ++n) offset += big_line(n).size() + big_line_end(n).size();
+    return std::to_string(offset * 100 / bytes_->known_size()) + "%";
+  };
+  EXPECT_NE(status().find(" big.dat  \xe1\xe2\xe0\xae\xaa\xa8 1-24  " + percent(24) + " "),
+            std::string::npos)
+      << status();  // "строки 1-24  0%"
+  for (const char c : std::string("150000g")) pager.press(c);
+  EXPECT_NE(status().find(" 150000-150023  " + percent(150'023) + " "), std::string::npos)
+      << status();
+  EXPECT_FALSE(index.complete()) << "the lines so far only";
+  pager.press('G');
+  EXPECT_NE(status().find(" 299977-300000 \xa8\xa7 300000 "), std::string::npos) << status();
+}
+
 TEST_F(LargeFile, SearchAndTheEndThroughThePager) {
   ASSERT_TRUE(bytes_);
   viewer::LineIndex index(*bytes_);
