@@ -56,7 +56,7 @@ class Backend {
   virtual void want_mouse(bool) {}
 };
 
-// The size of the screen in cells.
+// The size of the screen in cells: the cell model's 80 x 25.
 struct Size {
   int columns, rows;
 };
