@@ -178,6 +178,8 @@ int getch() {
   return key;
 }
 
+Size screen_size() { return {kColumns, kRows}; }
+
 std::uint8_t* text_buffer() { return st().screen.cells; }
 const Screen& screen() { return st().screen; }
 Rect output_window() { return st().win; }

@@ -29,6 +29,10 @@ inline constexpr int kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRigh
 inline constexpr int kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlUp = 0x8D, kCtrlDown = 0x91,
                      kCtrlHome = 0x77, kCtrlEnd = 0x75, kCtrlPgUp = 0x84, kCtrlPgDn = 0x76,
                      kCtrlIns = 0x92, kCtrlDel = 0x93;
+// The mouse wheel, one code a notch. The PC keyboard has no such keys, so these are scan codes
+// its BIOS never gives (it stops at 0xA6, Alt with the keypad's Enter): no screen that knows
+// only the keyboard's codes takes a turn of the wheel for a key of its own.
+inline constexpr int kWheelUp = 0xB0, kWheelDown = 0xB1;
 
 // A key as a backend delivers it: 1..255 for a plain key, ext(scan) for an extended one.
 constexpr int ext(int scan) { return 0x100 | scan; }
@@ -49,7 +53,16 @@ class Backend {
   // Hands the terminal to another program, and takes it back.
   virtual void suspend() {}
   virtual void resume() {}
+  // Asks the terminal to report the mouse wheel (true) or to stop (false); a backend that
+  // cannot does nothing.
+  virtual void want_mouse(bool) {}
 };
+
+// The size of the screen in cells: the cell model's 80 x 25.
+struct Size {
+  int columns, rows;
+};
+Size screen_size();
 
 // Installs the backend that getch() reads from; nullptr: none (no screen taken).
 void set_backend(Backend* backend);

@@ -192,6 +192,20 @@ bool numeric_params(std::string_view text, std::vector<int>& out) {
   return true;
 }
 
+// The key of a mouse report's button number (the X10 byte less 32, or the SGR number): a turn
+// of the wheel, Shift, Alt or Ctrl held or not; 0 for the buttons and for motion, which are no key.
+int wheel_key(int button) {
+  constexpr int kModifiers = 4 | 8 | 16;
+  switch (button & ~kModifiers) {
+    case 64:
+      return ext(kWheelUp);
+    case 65:
+      return ext(kWheelDown);
+    default:
+      return 0;
+  }
+}
+
 // ---- The parsers -------------------------------------------------------------------------
 
 constexpr std::size_t kLongestParams = 32;
@@ -211,8 +225,9 @@ Parse parse_csi(ByteReader& in, int& key) {
   if (c < 0) return Parse::kNeedsMore;
   if (c == 'M') {
     // A mouse report in the X10 form: button, column and row as three bytes of any value.
-    for (int i = 0; i < 3; ++i)
-      if (in.get() < 0) return Parse::kNeedsMore;
+    const int button = in.get();
+    if (button < 0 || in.get() < 0 || in.get() < 0) return Parse::kNeedsMore;
+    key = wheel_key(button - 32);
     return Parse::kAccepted;
   }
   if (c == '[') {  // the Linux console's F1..F5: ESC [ [ A .. ESC [ [ E
@@ -241,6 +256,12 @@ Parse parse_csi(ByteReader& in, int& key) {
     return Parse::kAccepted;
   }
   std::vector<int> p;
+  if (!intermediates && params.starts_with('<')) {
+    // A mouse report in the SGR form: ESC [ < button ; column ; row, M pressed, m released.
+    if (c == 'M' && numeric_params(std::string_view(params).substr(1), p) && !p.empty())
+      key = wheel_key(p[0]);
+    return Parse::kAccepted;
+  }
   if (intermediates || !numeric_params(params, p)) return Parse::kAccepted;  // unknown: dropped
   const int first = p.empty() ? 1 : p[0];
   if (const int scan = cursor_final_scan(c)) {

@@ -13,7 +13,8 @@
 // code (0 and the scan code), with a key that sends a sequence that key's Alt code, with
 // anything else nothing. Only before another ESC that opens no sequence is it Esc pressed twice.
 // What a terminal sends of its own accord (replies in terminal strings, mouse reports, 8-bit CSI
-// sequences) is no key either.
+// sequences) is no key either, but for a turn of the mouse wheel in a report of the X10 or the
+// SGR form: kWheelUp or kWheelDown.
 #pragma once
 
 #include <optional>

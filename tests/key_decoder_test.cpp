@@ -360,7 +360,7 @@ TEST(KeyDecoder, MouseReportsAndEightBitCsiAreDropped) {
   check({
       {"X10 mouse press and release", "\x1B[M !!\x1B[M#!!x", {'x'}},
       {"X10 mouse, report bytes above ASCII", "\x1B[M \xFF\xFFx", {'x'}},
-      {"X10 mouse, report bytes that are letters", "\x1B[M`qqx", {'x'}},
+      {"X10 mouse, report bytes that are letters", "\x1B[M#qqx", {'x'}},
       {"8-bit CSI cursor key", kCsi8 + "Ax", {'x'}},
       {"8-bit CSI with parameters", kCsi8 + "1;5Ax", {'x'}},
       {"8-bit CSI as UTF-8 writes it", kCsi8Utf8 + "Ax", {'x'}},

@@ -168,7 +168,7 @@ TEST_F(ViewerFiles, MovingKeysScrollWithinTheFile) {
       {"End Home", {ext(con::kEnd), ext(con::kHome)}, 1},
       // Plain letters whose codes equal the scan codes of Down, End and PgUp move nothing.
       {"plain P O I", {'P', 'O', 'I', 'D'}, 1},
-      {"other keys", {con::kEnter, ' ', ext(con::kF1), ext(con::kRight)}, 1},
+      {"keys the viewer does not use", {'x', con::kTab, ext(con::kF1), ext(con::kRight)}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,7 @@
-// The file the viewer shows: read whole, cut into screen lines, or converted for a pipe.
+// The file the viewer shows, in its whole-file forms: read whole, cut into screen lines, or
+// converted for a pipe. These are the rules; the viewer itself follows them lazily, over a file
+// of any size (line_index.h finds the lines as screen_lines cuts them, utf8_stream.h writes
+// what pipe_text writes, block by block), and the tests hold the two to each other.
 // The file is CP866 text as the calculator writes it (CR LF line ends); plain LF files and
 // files without a final line end are read as well.
 #pragma once

@@ -1,28 +1,35 @@
 // list.com, the report viewer: `list.com vema.dat` shows a CP866 text file full screen; when
 // standard output is not a terminal it writes the file as UTF-8 instead, for a pipe or a file.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "viewer/document.h"
-#include "viewer/pager.h"
 #include "con/terminal.h"
+#include "viewer/pager.h"
+#include "viewer/utf8_stream.h"
 
 namespace {
 
 int write_to_pipe(const std::string& path) {
-  std::string bytes, reason;
-  if (!viewer::read_file(path, bytes, reason)) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string reason;
+  bool writing = false;
+  if (fd < 0) {
+    reason = std::strerror(errno);
+  } else {
+    const bool done = viewer::stream_utf8(fd, STDOUT_FILENO, reason, writing);
+    ::close(fd);
+    if (done) return 0;
+  }
+  if (writing)
+    std::fprintf(stderr, "list.com: standard output: %s\n", reason.c_str());
+  else
     std::fprintf(stderr, "list.com: %s: %s\n", path.c_str(), reason.c_str());
-    return 1;
-  }
-  const std::string text = viewer::pipe_text(bytes);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    std::perror("list.com: standard output");
-    return 1;
-  }
-  return 0;
+  return 1;
 }
 
 }  // namespace

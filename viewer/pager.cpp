@@ -2,46 +2,57 @@
 #include "viewer/pager.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <string_view>
-#include <vector>
+#include <memory>
 
-#include "viewer/document.h"
 #include "record/cp866.h"
+#include "viewer/file_bytes.h"
 
 namespace viewer {
 namespace {
 
-// One row of the screen, written cell by cell into the text buffer: cputs would scroll the
-// screen on reaching the bottom-right cell of the status line.
-void put_row(int y, std::string_view text, int attr) {
-  std::uint8_t* cell = con::text_buffer() + (y - 1) * con::kColumns * 2;
-  for (int x = 0; x < con::kColumns; ++x) {
-    const std::size_t i = static_cast<std::size_t>(x);
-    cell[2 * i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
-    cell[2 * i + 1] = static_cast<std::uint8_t>(attr);
-  }
-}
+// ---- Texts (CP866) -----------------------------------------------------------------------
 
-// The status line: the name and the position on the left, the keys that leave on the right
-// while there is room. A name too long for the line loses its beginning rather than the
-// position hiding behind it. Its texts are CP866, like every text on the screen.
-void put_status(std::string name, const std::string& where, std::string_view hint) {
-  static constexpr std::size_t kWidth = con::kColumns;
-  if (name.size() + where.size() > kWidth) {
-    const std::size_t keep = kWidth > where.size() + 2 ? kWidth - where.size() - 2 : 0;
-    name = " <" + name.substr(name.size() - keep);
-  }
-  std::string row = name + where;
-  if (row.size() + 2 + hint.size() + 1 <= kWidth) {  // two blanks apart, one at the end
-    row.resize(kWidth - hint.size() - 1, ' ');
-    row += hint;
-    row += ' ';
-  }
-  put_row(con::kRows, row, kStatusAttr);
-}
+// The keys to know, the longer while there is room.
+const std::string_view kHint = u8"h: справка  Esc q F10: выход"_866;
+const std::string_view kShortHint = u8"Esc q F10: выход"_866;
+const std::string_view kNotFound = u8"Не найдено"_866;
+const std::string_view kNoPattern = u8"Нечего искать: сначала / или ?"_866;
+const std::string_view kCountLabel = u8"число: "_866;
+const std::string_view kHelpHint = u8"любая клавиша: назад"_866;
 
-const std::string_view kLeaveKeys = u8"Esc q F10: выход"_866;
+struct HelpLine {
+  std::string_view keys, action;
+};
+const HelpLine kHelpKeys[] = {
+    {u8"Вниз, j, e, Enter"_866, u8"на строку вперёд"_866},
+    {u8"Вверх, k, y"_866, u8"на строку назад"_866},
+    {u8"Пробел, f, PgDn, Ctrl+F"_866, u8"на страницу вперёд"_866},
+    {u8"b, PgUp, Ctrl+B"_866, u8"на страницу назад"_866},
+    {u8"d, Ctrl+D"_866, u8"на полстраницы вперёд"_866},
+    {u8"u, Ctrl+U"_866, u8"на полстраницы назад"_866},
+    {u8"колесо мыши"_866, u8"на 3 строки"_866},
+    {u8"g, <, Home"_866, u8"в начало файла"_866},
+    {u8"G, >, End"_866, u8"в конец файла"_866},
+    {u8"Влево, Вправо"_866, u8"вбок на 8 колонок"_866},
+    {u8"/текст Enter"_866, u8"искать текст дальше по файлу"_866},
+    {u8"?текст Enter"_866, u8"искать текст ближе к началу"_866},
+    {u8"n"_866, u8"искать снова в ту же сторону"_866},
+    {u8"N"_866, u8"искать снова в обратную сторону"_866},
+    {u8"h, H"_866, u8"эта справка"_866},
+    {u8"q, Q, Esc, F10"_866, u8"выход"_866},
+};
+const std::string_view kHelpTitle = u8" Клавиши просмотра"_866;
+const std::string_view kHelpNotes[] = {
+    u8"  Число перед клавишей повторяет её: 5j - на 5 строк вперёд, 10 Пробел -"_866,
+    u8"  на 10 строк, 40g - к строке 40, 3n - к третьему найденному."_866,
+    u8"  Текст поиска из строчных букв находит и прописные; найденное выделено."_866,
+    u8"  Нажмите любую клавишу."_866,
+};
+
+// ---- Keys --------------------------------------------------------------------------------
+
+// Ctrl with a letter, as the terminal sends it.
+constexpr int ctrl(char letter) { return letter - 'a' + 1; }
 
 // A key as one code: 1..255 for a plain key, con::ext(scan) for an extended one, so that a
 // plain 'D' (0x44) is never taken for F10 (scan code 0x44).
@@ -50,113 +61,464 @@ int read_key() {
   return c == 0 ? con::ext(con::getch()) : c;
 }
 
+// The keys that leave: Esc, q, Q, F10, and q with the Russian layout active ('й', 'Й').
+bool leaves(int key) {
+  switch (key) {
+    case con::kEsc:
+    case 'q':
+    case 'Q':
+    case 0xA9:  // 'й' (CP866)
+    case 0x89:  // 'Й'
+    case con::ext(con::kF10):
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- The status line ---------------------------------------------------------------------
+
+// The status line: the name and the position on the left, `right` on the right. A name too
+// long for the line loses its beginning rather than the position hiding behind it. `right`
+// shows only while there is room, unless `must_show` (a message the user has to see), which
+// takes room from the name instead.
+std::string status_row(std::string name, const std::string& where, std::string_view right,
+                       bool must_show, int width) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t right_room = must_show ? std::min(w, right.size() + 3) : 0;
+  const std::size_t room = w > right_room ? w - right_room : 0;
+  if (name.size() + where.size() > room) {
+    const std::size_t keep = room > where.size() + 2 ? room - where.size() - 2 : 0;
+    name = " <" + name.substr(name.size() - std::min(keep, name.size()));
+  }
+  std::string row = name + where;
+  if (row.size() + 2 + right.size() + 1 <= w) {  // two blanks apart, one at the end
+    row.resize(w - right.size() - 1, ' ');
+    row += right;
+    row += ' ';
+  } else if (must_show) {
+    row.resize(w > right.size() + 1 ? w - right.size() - 1 : 0, ' ');
+    row += right.substr(0, w - row.size());
+  }
+  return row;
+}
+
 // The name as the status line shows it: the argument comes in the terminal's UTF-8, the cells
 // hold CP866.
 std::string shown_name(const std::string& path) { return " " + cp866::from_utf8(path); }
 
-struct Pager {
-  std::string name;
-  std::vector<std::string> lines;
-  int top = 0;   // index of the line in row 1
-  int left = 0;  // index of the column in screen column 1
-  int widest = 0;
+// ---- Showing a frame ---------------------------------------------------------------------
 
-  int count() const { return static_cast<int>(lines.size()); }
-  int last_top() const { return std::max(0, count() - kTextRows); }
-  int last_left() const { return std::max(0, widest - con::kColumns); }
+// Copies the frame into the console's cells, as much of it as the screen holds.
+void show(const Frame& frame) {
+  const con::Size screen = con::screen_size();
+  std::uint8_t* cells = con::text_buffer();
+  const int columns = std::min(frame.columns, screen.columns);
+  const int rows = std::min(frame.rows, screen.rows);
+  for (int y = 0; y < rows; ++y)
+    std::copy_n(frame.cells.begin() + static_cast<std::ptrdiff_t>(y) * frame.columns * 2,
+                columns * 2, cells + static_cast<std::ptrdiff_t>(y) * screen.columns * 2);
+  con::gotoxy(std::min(frame.cursor_x, screen.columns), std::min(frame.cursor_y, screen.rows));
+}
 
-  void draw() const {
-    for (int row = 0; row < kTextRows; ++row) {
-      std::string_view text;
-      if (top + row < count()) {
-        text = lines[static_cast<std::size_t>(top + row)];
-        text.remove_prefix(std::min(text.size(), static_cast<std::size_t>(left)));
-      }
-      put_row(row + 1, text, kTextAttr);
-    }
-    std::string where = "  ";
-    if (count() == 0) {
-      where += u8"пусто"_866;
-    } else {
-      where += u8"строки "_866 + std::to_string(top + 1) + "-" +
-               std::to_string(std::min(top + kTextRows, count())) + u8" из "_866 +
-               std::to_string(count());
-    }
-    if (last_left() > 0)
-      where += u8"  колонки "_866 + std::to_string(left + 1) + "-" +
-               std::to_string(left + con::kColumns) + u8" из "_866 + std::to_string(widest);
-    put_status(name, where, kLeaveKeys);
-    con::gotoxy(1, con::kRows);
+// While the pager runs the wheel scrolls: the terminal is asked to report it, and to stop when
+// the pager ends however it ends.
+struct WheelReports {
+  WheelReports() {
+    if (con::Backend* b = con::backend()) b->want_mouse(true);
   }
-
-  // Applies one key; false when the key leaves the viewer.
-  bool press(int key) {
-    switch (key) {
-      case con::kEsc:
-      case 'q':
-      case 'Q':
-      case 0xA9:  // 'й' and 'Й' (CP866): the q key with the Russian layout active
-      case 0x89:
-      case con::ext(con::kF10):
-        return false;
-      case con::ext(con::kUp):
-        --top;
-        break;
-      case con::ext(con::kDown):
-        ++top;
-        break;
-      case con::ext(con::kPgUp):
-        top -= kTextRows;
-        break;
-      case con::ext(con::kPgDn):
-        top += kTextRows;
-        break;
-      case con::ext(con::kHome):
-        top = 0;
-        left = 0;
-        break;
-      case con::ext(con::kEnd):
-        top = last_top();
-        break;
-      case con::ext(con::kLeft):
-        left -= kSideStep;
-        break;
-      case con::ext(con::kRight):
-        left += kSideStep;
-        break;
-      default:
-        break;
-    }
-    top = std::clamp(top, 0, last_top());
-    left = std::clamp(left, 0, last_left());
-    return true;
+  ~WheelReports() {
+    if (con::Backend* b = con::backend()) b->want_mouse(false);
   }
+  WheelReports(const WheelReports&) = delete;
+  WheelReports& operator=(const WheelReports&) = delete;
 };
 
 int show_failure(const std::string& path, const std::string& reason) {
-  for (int y = 1; y < con::kRows; ++y) put_row(y, {}, kTextAttr);
+  const con::Size size = con::screen_size();
+  Frame frame;
+  frame.resize(size);
   // The name and the reason on rows of their own, so that a long name does not hide why.
-  put_row(2, u8" Не удалось показать файл"_866, kTextAttr);
-  put_row(3, " " + cp866::from_utf8(path), kTextAttr);
-  put_row(4, " " + cp866::from_utf8(reason), kTextAttr);
-  put_row(6, u8" Нажмите любую клавишу."_866, kTextAttr);
-  put_status(shown_name(path), u8"  не показан"_866, u8"любая клавиша: выход"_866);
-  con::gotoxy(1, con::kRows);
+  frame.put_row(2, u8" Не удалось показать файл"_866, kTextAttr);
+  frame.put_row(3, " " + cp866::from_utf8(path), kTextAttr);
+  frame.put_row(4, " " + cp866::from_utf8(reason), kTextAttr);
+  frame.put_row(6, u8" Нажмите любую клавишу."_866, kTextAttr);
+  frame.put_row(size.rows,
+                status_row(shown_name(path), u8"  не показан"_866, u8"любая клавиша: выход"_866,
+                           false, size.columns),
+                kStatusAttr);
+  frame.cursor_y = size.rows;
+  show(frame);
   read_key();
   return 1;
 }
 
 }  // namespace
 
+// ---- Frame -------------------------------------------------------------------------------
+
+void Frame::resize(con::Size size) {
+  columns = std::max(size.columns, 1);
+  rows = std::max(size.rows, 1);
+  cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 2, 0);
+  for (std::size_t i = 0; i < cells.size(); i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = kTextAttr;
+  }
+  cursor_x = 1;
+  cursor_y = rows;
+}
+
+void Frame::put_row(int y, std::string_view text, int attr) {
+  if (y < 1 || y > rows) return;
+  for (int x = 1; x <= columns; ++x) {
+    const std::size_t i = static_cast<std::size_t>(x - 1);
+    char_at(x, y) = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
+    attr_at(x, y) = static_cast<std::uint8_t>(attr);
+  }
+}
+
+std::string Frame::text_at(int x, int y, int width) const {
+  std::string text;
+  for (int i = 0; i < width; ++i) text += static_cast<char>(cells[cell(x + i, y)]);
+  return text;
+}
+
+// ---- Pager -------------------------------------------------------------------------------
+
+Pager::Pager(std::string name, LineIndex& index) : name_(std::move(name)), index_(index) {
+  go_to(0);
+}
+
+void Pager::layout(con::Size size) {
+  columns_ = std::max(size.columns, 1);
+  rows_ = std::max(size.rows, 2);
+  // Another size has another last page and another widest left column.
+  go_to(top_);
+  left_ = std::clamp<std::int64_t>(left_, 0, last_left());
+}
+
+void Pager::go_to(std::int64_t line) {
+  line = std::max<std::int64_t>(line, 0);
+  // Whether there is a full page from `line` on: read that far, and no further.
+  index_.has_line(line + text_rows() - 1);
+  if (index_.complete())
+    line = std::min(line, std::max<std::int64_t>(0, index_.count() - text_rows()));
+  top_ = line;
+}
+
+void Pager::go_to_end() {
+  index_.read_all();
+  go_to(index_.count());
+}
+
+std::int64_t Pager::last_left() const {
+  return std::max<std::int64_t>(0, index_.widest() - columns_);
+}
+
+void Pager::sideways(std::int64_t columns) {
+  left_ = std::clamp<std::int64_t>(left_ + columns, 0, last_left());
+}
+
+void Pager::search(bool forward, std::int64_t times, bool from_target) {
+  if (pattern_.empty()) {
+    message_ = kNoPattern;
+    return;
+  }
+  FileBytes& bytes = index_.bytes();
+  const std::int64_t bottom = top_ + text_rows() - 1;
+  // A repeated search goes on from the line found last while it is on the screen, otherwise
+  // from the top line, as less does with its target line; a new one takes in the whole screen.
+  const std::int64_t target = target_ >= top_ && target_ <= bottom ? target_ : top_;
+  std::int64_t line = from_target ? (forward ? target + 1 : target - 1) : (forward ? top_ : bottom);
+  std::int64_t found = -1;
+  for (std::int64_t i = 0; i < times; ++i) {
+    std::uint64_t at = Pattern::kNone;
+    if (forward) {
+      if (index_.has_line(line)) at = pattern_.find_forward(bytes, index_.line_start(line));
+    } else {
+      if (line >= 0 && !index_.has_line(line)) line = index_.count() - 1;
+      if (line >= 0) {
+        const std::uint64_t end = index_.line_start(line) + index_.line(line).size();
+        at = pattern_.find_backward(bytes, end);
+      }
+    }
+    if (at == Pattern::kNone) {
+      message_ = kNotFound;
+      return;
+    }
+    found = index_.line_at(at);
+    line = forward ? found + 1 : found - 1;
+  }
+  target_ = found;
+  go_to(found);
+}
+
+bool Pager::press(int key) {
+  message_.clear();
+  switch (mode_) {
+    case Mode::kHelp:
+      mode_ = Mode::kText;  // any key returns, and does nothing else
+      return true;
+    case Mode::kPrompt:
+      return press_in_prompt(key);
+    case Mode::kText:
+      break;
+  }
+  return press_in_text(key);
+}
+
+bool Pager::press_in_prompt(int key) {
+  constexpr std::size_t kLongest = 200;
+  if (key == con::kEnter) {
+    mode_ = Mode::kText;
+    // An empty text searches again for the last one, as less does.
+    if (!typed_.empty()) pattern_ = Pattern(typed_);
+    forward_ = prompt_forward_;
+    const std::int64_t times = count_or(1);
+    count_ = 0;
+    count_typed_ = false;
+    search(forward_, times, false);
+  } else if (key == con::kEsc || (key == con::kBackspace && typed_.empty())) {
+    mode_ = Mode::kText;
+    count_ = 0;
+    count_typed_ = false;
+  } else if (key == con::kBackspace) {
+    typed_.pop_back();
+  } else if (!con::is_ext(key) && (key >= 0x20 || key == con::kTab) && typed_.size() < kLongest) {
+    typed_ += static_cast<char>(key);
+  }
+  return true;
+}
+
+bool Pager::press_in_text(int key) {
+  if (key >= '0' && key <= '9') {
+    // A count of more than twelve digits means nothing more in any file.
+    if (count_ < 100'000'000'000) count_ = count_ * 10 + (key - '0');
+    count_typed_ = true;
+    return true;
+  }
+  if (key == con::kBackspace && count_typed_) {
+    count_ /= 10;
+    count_typed_ = count_ > 0;
+    return true;
+  }
+  if (key == con::kEsc && count_typed_) {  // Esc takes back the count before it leaves
+    count_ = 0;
+    count_typed_ = false;
+    return true;
+  }
+  if (key == '/' || key == '?') {  // the count stays for the search
+    mode_ = Mode::kPrompt;
+    prompt_forward_ = key == '/';
+    typed_.clear();
+    return true;
+  }
+  if (leaves(key)) return false;
+  const std::int64_t page = text_rows();
+  const bool counted = count_typed_;
+  const std::int64_t n = count_;
+  count_ = 0;
+  count_typed_ = false;
+  const auto or_count = [&](std::int64_t otherwise) { return counted ? n : otherwise; };
+  switch (key) {
+    case 'j':
+    case 'e':
+    case con::kEnter:
+    case con::ext(con::kDown):
+      scroll(or_count(1));
+      break;
+    case 'k':
+    case 'y':
+    case con::ext(con::kUp):
+      scroll(-or_count(1));
+      break;
+    case ' ':
+    case 'f':
+    case ctrl('f'):
+    case ctrl('v'):
+    case con::ext(con::kPgDn):
+      scroll(or_count(page));
+      break;
+    case 'b':
+    case ctrl('b'):
+    case con::ext(con::kPgUp):
+      scroll(-or_count(page));
+      break;
+    case 'd':
+    case ctrl('d'):
+    case 'u':
+    case ctrl('u'):
+      // A count sets the step of d and u from then on.
+      if (counted) half_page_ = n;
+      scroll((key == 'd' || key == ctrl('d') ? 1 : -1) *
+             (half_page_ > 0 ? half_page_ : std::max<std::int64_t>(1, page / 2)));
+      break;
+    case 'g':
+    case '<':
+      go_to(or_count(1) - 1);
+      break;
+    case con::ext(con::kHome):
+      go_to(0);
+      left_ = 0;
+      break;
+    case 'G':
+    case '>':
+    case con::ext(con::kEnd):
+      if (counted)
+        go_to(n - 1);
+      else
+        go_to_end();
+      break;
+    case con::ext(con::kLeft):
+      sideways(-or_count(kSideStep));
+      break;
+    case con::ext(con::kRight):
+      sideways(or_count(kSideStep));
+      break;
+    case 'n':
+      search(forward_, or_count(1), true);
+      break;
+    case 'N':
+      search(!forward_, or_count(1), true);
+      break;
+    case 'h':
+    case 'H':
+      mode_ = Mode::kHelp;
+      break;
+    case con::ext(con::kWheelUp):
+      scroll(-kWheelStep);
+      break;
+    case con::ext(con::kWheelDown):
+      scroll(kWheelStep);
+      break;
+    default:
+      break;
+  }
+  left_ = std::clamp<std::int64_t>(left_, 0, last_left());
+  return true;
+}
+
+void Pager::draw(Frame& frame) {
+  frame.resize({columns_, rows_});
+  if (mode_ == Mode::kHelp)
+    draw_help(frame);
+  else
+    draw_text(frame);
+  draw_status(frame);
+}
+
+void Pager::draw_text(Frame& frame) {
+  const std::int64_t right = left_ + columns_;  // the column after the screen's last
+  for (int row = 0; row < text_rows(); ++row) {
+    const std::int64_t n = top_ + row;
+    if (!index_.has_line(n)) break;
+    const std::string_view line = index_.line(n);
+    // The bytes that reach into the screen, then the matches among them (a match may begin
+    // left of the screen and end on it).
+    std::size_t stop = 0;
+    for (std::int64_t column = 0; stop < line.size() && column < right; ++stop)
+      column = line[stop] == '\t' ? column + kTabStop - column % kTabStop : column + 1;
+    const auto matches =
+        pattern_.in_line(line.substr(0, std::min(line.size(), stop + pattern_.text().size())));
+    auto match = matches.begin();
+    std::int64_t column = 0;
+    for (std::size_t i = 0; i < stop; ++i) {
+      while (match != matches.end() && i >= match->second) ++match;
+      const int attr = match != matches.end() && i >= match->first ? kMatchAttr : kTextAttr;
+      const bool tab = line[i] == '\t';
+      const std::int64_t next = tab ? column + kTabStop - column % kTabStop : column + 1;
+      for (; column < next; ++column) {
+        if (column < left_ || column >= right) continue;
+        const int x = static_cast<int>(column - left_) + 1;
+        frame.char_at(x, row + 1) = tab ? ' ' : static_cast<std::uint8_t>(line[i]);
+        frame.attr_at(x, row + 1) = static_cast<std::uint8_t>(attr);
+      }
+    }
+  }
+}
+
+void Pager::draw_help(Frame& frame) const {
+  int y = 1;
+  frame.put_row(y++, kHelpTitle, kTextAttr);
+  ++y;
+  for (const HelpLine& h : kHelpKeys) {
+    std::string row = "  " + std::string(h.keys);
+    row.resize(28, ' ');
+    frame.put_row(y++, row + std::string(h.action), kTextAttr);
+  }
+  ++y;
+  for (std::string_view note : kHelpNotes) frame.put_row(y++, note, kTextAttr);
+}
+
+void Pager::draw_status(Frame& frame) {
+  const int y = rows_;
+  if (mode_ == Mode::kPrompt) {
+    // The search text as typed, its tail when it is longer than the line.
+    std::string row = std::string(1, prompt_forward_ ? '/' : '?') + typed_;
+    if (row.size() >= static_cast<std::size_t>(columns_))
+      row = row.substr(row.size() - static_cast<std::size_t>(columns_) + 1);
+    frame.put_row(y, row, kStatusAttr);
+    frame.cursor_x = static_cast<int>(row.size()) + 1;
+    frame.cursor_y = y;
+    return;
+  }
+  if (mode_ == Mode::kHelp) {
+    frame.put_row(y, status_row(name_, u8"  справка"_866, kHelpHint, false, columns_), kStatusAttr);
+    return;
+  }
+  std::string where = "  ";
+  index_.has_line(top_ + text_rows() - 1);
+  const std::int64_t known = index_.count();
+  if (known == 0 && index_.complete()) {
+    where += u8"пусто"_866;
+  } else {
+    const std::int64_t last = std::min(top_ + text_rows(), known);
+    where += u8"строки "_866 + std::to_string(top_ + 1) + "-" + std::to_string(last);
+    if (index_.complete()) {
+      where += u8" из "_866 + std::to_string(known);
+    } else if (const std::uint64_t size = index_.bytes().known_size()) {
+      // The number of lines is not known before the whole file is read: how far into it the
+      // screen reaches instead.
+      where += "  " + std::to_string(index_.line_start(last) * 100 / size) + "%";
+    }
+  }
+  if (last_left() > 0)
+    where += u8"  колонки "_866 + std::to_string(left_ + 1) + "-" +
+             std::to_string(left_ + columns_) + u8" из "_866 + std::to_string(index_.widest());
+  if (!message_.empty())
+    frame.put_row(y, status_row(name_, where, message_, true, columns_), kStatusAttr);
+  else if (count_typed_)
+    frame.put_row(
+        y,
+        status_row(name_, where, std::string(kCountLabel) + std::to_string(count_), true, columns_),
+        kStatusAttr);
+  else if (!index_.bytes().read_error().empty())
+    frame.put_row(
+        y, status_row(name_, where, cp866::from_utf8(index_.bytes().read_error()), true, columns_),
+        kStatusAttr);
+  else if (const std::string row = status_row(name_, where, kHint, false, columns_);
+           row.size() == static_cast<std::size_t>(columns_))
+    frame.put_row(y, row, kStatusAttr);
+  else
+    frame.put_row(y, status_row(name_, where, kShortHint, false, columns_), kStatusAttr);
+}
+
 int run(const std::string& path) {
-  std::string bytes, reason;
-  if (!read_file(path, bytes, reason)) return show_failure(path, reason);
-  Pager pager{shown_name(path), screen_lines(bytes)};
-  for (const std::string& line : pager.lines)
-    pager.widest = std::max(pager.widest, static_cast<int>(line.size()));
-  do pager.draw();
-  while (pager.press(read_key()));
-  return 0;
+  std::string reason;
+  const std::unique_ptr<FileBytes> bytes = FileBytes::open(path, reason);
+  if (!bytes) return show_failure(path, reason);
+  LineIndex index(*bytes);
+  Pager pager(shown_name(path), index);
+  const WheelReports wheel;
+  Frame frame;
+  for (;;) {
+    // The size is read again at every frame: the terminal may have been resized.
+    pager.layout(con::screen_size());
+    pager.draw(frame);
+    show(frame);
+    if (!pager.press(read_key())) return 0;
+  }
 }
 
 }  // namespace viewer

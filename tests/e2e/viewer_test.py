@@ -1,5 +1,6 @@
 """list.com in a real terminal: what it shows of a CP866 report, its keys, its status line,
-how it leaves the terminal, a file it cannot read, and its output into a pipe."""
+how it leaves the terminal, a file it cannot read, its output into a pipe, and the pager's
+search, help, counts and mouse wheel."""
 
 import os
 import re
@@ -200,6 +201,97 @@ def test_into_a_pipe_it_writes_utf8_with_unix_line_ends():
         check(done.returncode == 2 and b"usage" in done.stderr, "no argument: %r" % (done,))
 
 
+def colours_before(row, text):
+    """The SGR sequences right before `text` in a row captured with its colours."""
+    m = re.search(r"((?:\x1b\[[0-9;]*m)*)" + re.escape(text), row)
+    return m.group(1) if m else None
+
+
+def colours_at_row_start(row):
+    return re.match(r"((?:\x1b\[[0-9;]*m)*)", row).group(1)
+
+
+def send_bytes(s, data):
+    """Bytes as a terminal sends them (a mouse report), past tmux's key names."""
+    s.tmux("send-keys", "-t", tmuxlib.TARGET, "-H", *("%02x" % b for b in data))
+
+
+def test_a_search_moves_with_n_and_marks_what_it_found():
+    with Folder() as folder, view(folder) as s:
+        expect_page(s, 1)
+        s.send_text("/строка 4")
+        s.wait_for(lambda screen: screen.split("\n")[-1].startswith("/строка 4"))
+        s.send_keys("Enter")
+        expect_page(s, 4)
+        rows = s.rows(colours=True)
+        text, status = colours_at_row_start(rows[0]), colours_at_row_start(rows[24])
+        mark = colours_before(rows[0], "строка 4")
+        check(mark and mark != text and mark != status,
+              "the match is not marked apart from the text %r and the status %r: %r"
+              % (text, status, rows[0]))
+        for keys, first in [("n", 40), ("n", 41), ("N", 40), ("3n", 43)]:
+            s.send_text(keys)
+            expect_page(s, first)
+        # Every match shown is marked: "строка 4" in lines 43-49, none in line 50 on.
+        rows = s.rows(colours=True)
+        for y in range(24):
+            marked = colours_before(rows[y], "строка 4") == mark
+            check(marked == (y + 43 <= 49), "row %d (line %d) marked: %s, %r"
+                  % (y + 1, y + 43, marked, rows[y]))
+        s.send_text("/вязкость")
+        s.send_keys("Enter")
+        s.wait_for("Не найдено")
+        check(s.rows()[24].startswith(" vema.dat  строки 43-66 из 66"),
+              "the search found nothing and moved: %r" % s.rows()[24])
+        s.send_text("q")
+        expect_terminal_restored(s, 0)
+
+
+def test_h_shows_the_keys_until_any_key():
+    with Folder() as folder, view(folder) as s:
+        expect_page(s, 1)
+        s.send_text("h")
+        screen = s.wait_for("Клавиши просмотра")
+        for text in ["/текст Enter", "искать текст дальше по файлу", "q, Q, Esc, F10",
+                     "40g - к строке 40", "Нажмите любую клавишу."]:
+            check(text in screen, "the help has no %r:\n%s" % (text, tmuxlib.framed(screen)))
+        check(s.rows()[24].startswith(" vema.dat  справка"), "status: %r" % s.rows()[24])
+        s.send_text("j")  # returns, and moves nothing
+        expect_page(s, 1)
+        s.send_text("H")
+        s.wait_for("Клавиши просмотра")
+        s.send_text("q")  # returns too: the viewer goes on
+        expect_page(s, 1)
+        s.send_keys("Escape")
+        expect_terminal_restored(s, 0)
+
+
+def test_a_count_shows_while_typed_and_repeats_the_key():
+    with Folder() as folder, view(folder) as s:
+        expect_page(s, 1)
+        s.send_text("12")
+        s.wait_for("число: 12")
+        s.send_text("j")
+        expect_page(s, 13)
+        for keys, first in [("40g", 40), ("5k", 35), ("2 ", 37), ("g", 1), ("10 ", 11)]:
+            s.send_text(keys)
+            expect_page(s, first)
+        s.send_text("q")
+        expect_terminal_restored(s, 0)
+
+
+def test_the_mouse_wheel_scrolls_three_lines_a_notch():
+    with Folder() as folder, view(folder) as s:
+        expect_page(s, 1)
+        for report, first in [(b"\x1b[<65;10;5M", 4),  # SGR form, wheel down
+                              (b"\x1b[Ma**", 7),       # X10 form, wheel down
+                              (b"\x1b[<64;10;5M", 4)]:  # SGR form, wheel up
+            send_bytes(s, report)
+            expect_page(s, first)
+        s.send_text("q")
+        expect_terminal_restored(s, 0)
+
+
 if __name__ == "__main__":
     if not os.access(LIST_COM, os.X_OK):
         print("%s is not built" % LIST_COM)
@@ -214,4 +306,8 @@ if __name__ == "__main__":
         test_a_terminal_smaller_than_80x25_is_refused_before_the_screen_is_taken,
         test_sigterm_restores_the_terminal,
         test_into_a_pipe_it_writes_utf8_with_unix_line_ends,
+        test_a_search_moves_with_n_and_marks_what_it_found,
+        test_h_shows_the_keys_until_any_key,
+        test_a_count_shows_while_typed_and_repeats_the_key,
+        test_the_mouse_wheel_scrolls_three_lines_a_notch,
     ]))
