@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "con/console.h"
+#include "con/terminal.h"
 #include "con/terminal_signals.h"
 
 extern char** environ;
@@ -44,12 +45,15 @@ std::string program_folder() {
   return folder;
 }
 
-// The viewer's environment: ours, with the program's folder first on PATH.
-std::vector<std::string> viewer_environment() {
+// The viewer's environment: ours, with the program's folder first on PATH, and, when the
+// screen is this program's, word that the viewer is to keep it.
+std::vector<std::string> viewer_environment(bool screen_given) {
   std::vector<std::string> env;
   std::string old_path;
   bool had_path = false;
+  const std::string given = std::string(con::kGivenScreenVariable) + "=";
   for (char** e = environ; e && *e; ++e) {
+    if (std::strncmp(*e, given.c_str(), given.size()) == 0) continue;
     if (std::strncmp(*e, "PATH=", 5) == 0) {
       old_path = *e + 5;
       had_path = true;
@@ -72,14 +76,15 @@ std::vector<std::string> viewer_environment() {
   }
   path += old_path;
   env.push_back(path);
+  if (screen_given) env.push_back(given + "1");
   return env;
 }
 
 // Runs `line` through /bin/sh -c and waits for it, as system() does: the program ignores
 // Ctrl+C and Ctrl+\ while the viewer runs (they are the viewer's), and the viewer gets them
 // with their default meaning and the signal mask the program had.
-void run_and_wait(const char* line) {
-  std::vector<std::string> env_text = viewer_environment();
+void run_and_wait(const char* line, bool screen_given) {
+  std::vector<std::string> env_text = viewer_environment(screen_given);
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -125,7 +130,8 @@ void BROWSE() {
   CLEAR();
   con::Backend* screen = con::backend();
   if (screen) screen->suspend();
-  run_and_wait(A);
+  // The viewer draws on the screen as it stands: the shell's screen never shows in between.
+  run_and_wait(A, screen != nullptr);
   if (screen) screen->resume();
   CLEAR();
 }

@@ -19,7 +19,8 @@ void viewer_command_line(char (&A)[80]);
 // Shows the report: clears the screen, hands the terminal to the viewer's command line run
 // through /bin/sh, waits for it to end, takes the terminal back and clears the screen again.
 // The program's own folder comes first on the viewer's PATH, so the viewer built beside the
-// program is found. Whether the viewer could be started is not looked at.
+// program is found; while the screen is taken the viewer is told to keep it as it is
+// (con::kGivenScreenVariable), so the shell's screen does not show between the form and it. Whether the viewer could be started is not looked at.
 void BROWSE();
 
 // The loop between menu, form and viewer, on files already prepared: returns when the user
