@@ -102,7 +102,7 @@ void TerminalOutput::send_blanks() {
   const int n = blanks_;
   blanks_ = 0;
   // An erased cell takes the background colour at most, never reverse video.
-  if (n > 8 && !ech_.empty() && !look_.reverse && (erases_in_colour_ || look_ == erased_look_)) {
+  if (n > 10 && !ech_.empty() && !look_.reverse && (erases_in_colour_ || look_ == erased_look_)) {
     out_ += with_parameters(ech_, n);
     at_x_ = blanks_x_;  // the erase leaves the cursor where it is
   } else {
@@ -173,7 +173,11 @@ void TerminalOutput::append_utf8(char32_t cp) {
 
 void TerminalOutput::put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) {
   if (last_cell_scrolls_ && x == columns_ - 1 && y == rows_ - 1) return;
-  const CellLook look = look_of(is_blank(ch) ? blank_attr(attr, palette_) : attr, palette_);
+  CellLook look = look_of(is_blank(ch) ? blank_attr(attr, palette_) : attr, palette_);
+  // A blank shows only the background: in the look set, when that has the same one.
+  if (is_blank(ch) && look_known_ && look.reverse == look_.reverse &&
+      (palette_ == Palette::kMono || pair_bg_[look.pair] == bg_))
+    look = look_;
   if (ch == ' ' && look_known_ && look == look_ && x + 1 < columns_) {
     if (blanks_ == 0 || at_y_ != y || x != blanks_x_ + blanks_) {
       move_to(x, y);  // sends the run before, if any
@@ -215,6 +219,13 @@ bool TerminalOutput::erase_all() {
   out_ += clear_;
   at_x_ = at_y_ = 0;
   return true;
+}
+
+int TerminalOutput::shown_as(std::uint8_t ch, std::uint8_t attr) const {
+  if (!is_blank(ch)) return ch | attr << 8;
+  // A blank shows its background, in reverse video the foreground's lightness, nothing else.
+  if (palette_ == Palette::kMono) return ' ' | (look_of(attr, palette_).reverse ? 0x70 : 0x07) << 8;
+  return ' ' | ((blank_attr(attr, palette_) & 0x70) | 0x07) << 8;
 }
 
 bool TerminalOutput::looks_erased(std::uint8_t ch, std::uint8_t attr) const {

@@ -34,6 +34,7 @@ class TerminalOutput final : public CellOutput {
   void put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) override;
   void end_frame(int x, int y, bool whole) override;
   bool erase_all() override;
+  int shown_as(std::uint8_t ch, std::uint8_t attr) const override;
   bool looks_erased(std::uint8_t ch, std::uint8_t attr) const override;
   bool can_erase_to_end() const override { return !el_.empty(); }
   void erase_to_end(int x, int y) override;

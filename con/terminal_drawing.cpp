@@ -21,18 +21,19 @@ using Row = std::vector<int>;
 
 // Rough costs in bytes, enough to choose between ways of sending a frame.
 constexpr int kJump = 6;               // placing the cursor elsewhere
+constexpr int kCell = 2;               // a cell: a glyph of one to three bytes, now and then colours
 constexpr int kShiftCost = kJump + 3;  // placing the cursor and one insert or delete
 
-int cell_value(const Screen& s, int x, int y) {
+int cell_value(const Screen& s, int x, int y, const CellOutput& out) {
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.columns) +
                          static_cast<std::size_t>(x)) *
                         2;
-  return s.cells[i] | s.cells[i + 1] << 8;
+  return out.shown_as(s.cells[i], s.cells[i + 1]);
 }
 
-Row row_of(const Screen& s, int y) {
+Row row_of(const Screen& s, int y, const CellOutput& out) {
   Row row(static_cast<std::size_t>(s.columns));
-  for (int x = 0; x < s.columns; ++x) row[static_cast<std::size_t>(x)] = cell_value(s, x, y);
+  for (int x = 0; x < s.columns; ++x) row[static_cast<std::size_t>(x)] = cell_value(s, x, y, out);
   return row;
 }
 
@@ -61,7 +62,7 @@ int row_cost(const Row& have, const Row& want, const CellOutput& out, std::size_
     if (x >= end) return cost + kJump + 3;
     const int at = static_cast<int>(x);
     const int gap = at - last - 1;
-    cost += last >= 0 && gap < kJump ? gap + 1 : kJump + 1;
+    cost += last >= 0 && gap * kCell < kJump ? (gap + 1) * kCell : kJump + kCell;
     last = at;
   }
   return cost;
@@ -92,16 +93,29 @@ void apply(std::vector<Item>& items, Shift s, const Item& erased) {
   }
 }
 
-// The plans worth pricing for items that differ from `first` to `last` of `size`: none; a shift
-// at the first; and that shift undone after the last, so what lies beyond stays where it is.
-std::vector<Plan> plans_for(int first, int last, int size) {
-  std::vector<Plan> plans(3);
-  plans[1] = {{{true, first}}, 1};
-  plans[2] = {{{false, first}}, 1};
-  if (last + 1 < size) {
-    plans.push_back({{{true, first}, {false, last + 1}}, 2});
-    plans.push_back({{{false, first}, {true, last + 1}}, 2});
-  }
+// The plans worth pricing for `have` to become `want`, whose items differ from `first` to `last`:
+// none; a shift at the first; and that shift undone where the moved items end, or after the
+// last, so that what lies beyond stays where it is.
+template <class Item>
+std::vector<Plan> plans_for(const std::vector<Item>& have, const std::vector<Item>& want, int first,
+                            int last) {
+  const int size = static_cast<int>(want.size());
+  auto at = [](const std::vector<Item>& v, int i) -> const Item& {
+    return v[static_cast<std::size_t>(i)];
+  };
+  std::vector<Plan> plans;
+  plans.push_back({{{true, first}}, 1});
+  plans.push_back({{{false, first}}, 1});
+  // Moved down (right): want[first + 1 ..] is have[first ..] as far as `moved`.
+  int moved = first + 1;
+  while (moved < size && at(want, moved) == at(have, moved - 1)) ++moved;
+  for (int undo : {moved, last + 1})
+    if (undo > first + 1 && undo < size) plans.push_back({{{true, first}, {false, undo}}, 2});
+  // Moved up (left): want[first ..] is have[first + 1 ..] as far as `moved`.
+  moved = first;
+  while (moved + 1 < size && at(want, moved) == at(have, moved + 1)) ++moved;
+  for (int undo : {moved, last + 1})
+    if (undo > first && undo < size) plans.push_back({{{false, first}, {true, undo}}, 2});
   return plans;
 }
 
@@ -128,13 +142,10 @@ Plan cheapest(std::vector<Item>& have, const std::vector<Item>& want, const Item
   Plan best;
   std::vector<Item> best_items = have;
   int best_cost = price(have);
-  for (const Plan& plan : plans_for(first, last, static_cast<int>(want.size()))) {
-    if (plan.count == 0) continue;
+  for (const Plan& plan : plans_for(have, want, first, last)) {
     std::vector<Item> items = have;
     for (int i = 0; i < plan.count; ++i) apply(items, plan.shifts[i], erased);
-    // Counted twice over: the prices are rough, and a shift that saves little is not worth
-    // the risk of being no saving at all.
-    const int cost = price(items) + 2 * plan.count * kShiftCost;
+    const int cost = price(items) + plan.count * kShiftCost;
     if (cost < best_cost) {
       best_cost = cost;
       best = plan;
@@ -157,15 +168,15 @@ bool ShownScreen::draw(const Screen& screen, CellOutput& out) {
     const bool erased = out.erase_all();
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < columns; ++x) {
-        const int v = cell_value(screen, x, y);
+        const int v = cell_value(screen, x, y, out);
         if (erased && shows(kErased, v, out)) continue;
         out.put_cell(x, y, static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8));
       }
   } else {
     std::vector<Row> have(static_cast<std::size_t>(rows)), want(have.size());
     for (int y = 0; y < rows; ++y) {
-      have[static_cast<std::size_t>(y)] = row_of(shown_, y);
-      want[static_cast<std::size_t>(y)] = row_of(screen, y);
+      have[static_cast<std::size_t>(y)] = row_of(shown_, y, out);
+      want[static_cast<std::size_t>(y)] = row_of(screen, y, out);
     }
     const bool shifting = out.can_shift(columns, rows);
     const Row erased_row(static_cast<std::size_t>(columns), kErased);

@@ -25,6 +25,9 @@ class CellOutput {
   // the terminal shows was not known, so the frame replaced all of it.
   virtual void end_frame(int x, int y, bool whole) = 0;
 
+  // The cell (ch, attr) as the terminal shows it, as ch | attr << 8: cells that look alike (a
+  // blank shows only its background) give the same value, which put_cell shows as they are.
+  virtual int shown_as(std::uint8_t ch, std::uint8_t attr) const { return ch | attr << 8; }
   // A whole frame begins: erases the terminal and returns true, or returns false when it cannot
   // (then every cell is put).
   virtual bool erase_all() { return false; }
