@@ -95,7 +95,8 @@ void apply(std::vector<Item>& items, Shift s, const Item& erased) {
 
 // The plans worth pricing for `have` to become `want`, whose items differ from `first` to `last`:
 // none; a shift at the first; and that shift undone where the moved items end, or after the
-// last, so that what lies beyond stays where it is.
+// last, so that what lies beyond stays where it is. An insert pushes the last item out, so
+// there the undoing delete comes first.
 template <class Item>
 std::vector<Plan> plans_for(const std::vector<Item>& have, const std::vector<Item>& want, int first,
                             int last) {
@@ -106,12 +107,12 @@ std::vector<Plan> plans_for(const std::vector<Item>& have, const std::vector<Ite
   std::vector<Plan> plans;
   plans.push_back({{{true, first}}, 1});
   plans.push_back({{{false, first}}, 1});
-  // Moved down (right): want[first + 1 ..] is have[first ..] as far as `moved`.
+  // Moved down (right): want[first + 1 ..] is have[first ..] up to have[moved - 1].
   int moved = first + 1;
   while (moved < size && at(want, moved) == at(have, moved - 1)) ++moved;
-  for (int undo : {moved, last + 1})
-    if (undo > first + 1 && undo < size) plans.push_back({{{true, first}, {false, undo}}, 2});
-  // Moved up (left): want[first ..] is have[first + 1 ..] as far as `moved`.
+  for (int undo : {moved - 1, last})
+    if (undo > first && undo < size) plans.push_back({{{false, undo}, {true, first}}, 2});
+  // Moved up (left): want[first ..] is have[first + 1 ..] up to want[moved - 1].
   moved = first;
   while (moved + 1 < size && at(want, moved) == at(have, moved + 1)) ++moved;
   for (int undo : {moved, last + 1})
