@@ -159,6 +159,7 @@ class TerminalConsole final : public Backend {
   void show_size_notice();
   void wait_for_input(int timeout_ms);
   void switch_mouse(bool on);
+  void stop_and_continue();
 
   bool taken_ = false;
   bool suspended_ = false;
@@ -372,6 +373,7 @@ int TerminalConsole::read_key(const Screen& screen) {
   bool resized = false;
   for (;;) {
     if (const int sig = terminating_signal()) exit_for_signal(sig);
+    if (stop_requested()) stop_and_continue();
     if (size_may_have_changed() && take_new_size()) resized = true;
     if (too_small_) {
       decoder_.clear();  // keys typed at a notice would act on a screen nobody sees
@@ -422,6 +424,20 @@ void TerminalConsole::resume() {
   shown_.forget();
   notice_shown_ = false;
   ask_for_new_size();  // the other program may have seen the terminal resized
+}
+
+// Stopped from outside: the terminal is given back to the shell as at the end, and taken again
+// as at the start when the program is continued.
+void TerminalConsole::stop_and_continue() {
+  // A session leader's process group is orphaned: the system does not stop it for SIGTSTP, and
+  // no shell would continue it (a program run by a terminal window, a multiplexer's pane).
+  if (::getsid(0) == ::getpid()) return;
+  suspend();
+  output_.send(screen_off_);
+  output_.flush();
+  stop_process();
+  output_.send(screen_on_);
+  resume();
 }
 
 }  // namespace
