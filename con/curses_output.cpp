@@ -5,6 +5,7 @@
 
 #include "con/curses_output.h"
 
+#include <poll.h>
 #include <unistd.h>
 #include <wchar.h>
 
@@ -289,7 +290,10 @@ void TerminalOutput::flush() {
     const ssize_t n = ::write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out = {STDOUT_FILENO, POLLOUT, 0};  // a terminal left non-blocking: wait for room
+      ::poll(&out, 1, 100);
+    } else if (n < 0 && errno != EINTR) {
       break;  // the terminal is gone: the next wait for a key finds out
     }
   }

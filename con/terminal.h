@@ -1,8 +1,8 @@
-// The terminal backend of the console: shows the cell model in a real terminal (ncursesw) and
-// turns the terminal's key sequences into DOS key codes. Its rooms: the session and its modes
-// (curses_session.cpp), the cells on curses (curses_output.cpp), the drawing comparison
-// (terminal_drawing.h) and the signal plumbing (terminal_signals.h); only the curses_*.cpp
-// files know curses.
+// The terminal backend of the console: shows the cell model in a real terminal and turns the
+// terminal's key sequences into DOS key codes. Its rooms: the session and its modes
+// (curses_session.cpp), the frames sent with the terminal's terminfo strings (curses_output.cpp),
+// the drawing comparison (terminal_drawing.h) and the signal plumbing (terminal_signals.h); only
+// the curses_*.cpp files know curses (ncursesw), which reads the terminfo entry.
 #pragma once
 
 #include <string>
