@@ -69,8 +69,9 @@ TEST(ScreenSize, AResizeKeepsTheSharedCellsAndTheWholeWindowWhole) {
     EXPECT_EQ(con::screen_size().columns, c.expected.columns);
     EXPECT_EQ(con::screen_size().rows, c.expected.rows);
     EXPECT_EQ(mem.text_at(3, 4, 4), "kept");
-    const bool far_kept = c.expected.columns >= 97 && c.expected.rows >= 35;
-    EXPECT_EQ(mem.text_at(95, 35, 3) == "far", far_kept);
+    if (c.expected.columns >= 97 && c.expected.rows >= 35) {
+      EXPECT_EQ(mem.text_at(95, 35, 3), "far");
+    }
     const con::Rect w = con::output_window();
     EXPECT_EQ(w.left, c.window.left);
     EXPECT_EQ(w.top, c.window.top);

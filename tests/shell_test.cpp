@@ -15,6 +15,7 @@
 #include "tests/work_folder.h"
 #include "con/console.h"
 #include "con/memory_console.h"
+#include "con/terminal.h"
 
 namespace {
 
@@ -142,6 +143,21 @@ TEST_F(BrowseTest, AViewerThatCannotBeStartedStillGivesTheScreenBack) {
   EXPECT_EQ(mem.suspends, 1);
   EXPECT_EQ(mem.resumes, 1);
   EXPECT_TRUE(screen_is_clear());
+}
+
+TEST_F(BrowseTest, TheViewerIsToldToKeepTheScreenOnlyWhileTheProgramHasOne) {
+  // Inherited from whoever started the program, the word means nothing for its own viewer.
+  ::setenv(con::kGivenScreenVariable, "stale", 1);
+  set_prefix("sh -c 'echo \"[${ORIFICE_SCREEN_GIVEN-unset}]\" >seen.txt' ");
+  {
+    MemoryBackend mem;
+    BROWSE();
+    EXPECT_EQ(slurp("seen.txt"), "[1]\n");
+  }
+  fs::remove("seen.txt");
+  BROWSE();  // no backend: no screen taken
+  EXPECT_EQ(slurp("seen.txt"), "[unset]\n");
+  ::unsetenv(con::kGivenScreenVariable);
 }
 
 volatile sig_atomic_t interrupted = 0;
