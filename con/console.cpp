@@ -96,8 +96,7 @@ void resize_screen(Size size) {
   if (size.columns == screen.columns && size.rows == screen.rows) return;
   const bool whole_window = s.win.left == 1 && s.win.top == 1 && s.win.right == screen.columns &&
                             s.win.bottom == screen.rows;
-  CellBytes cells(static_cast<std::size_t>(size.columns) * static_cast<std::size_t>(size.rows) *
-                  2);
+  CellBytes cells(static_cast<std::size_t>(size.columns) * static_cast<std::size_t>(size.rows) * 2);
   for (std::size_t i = 0; i < cells.size(); i += 2) {
     cells[i] = ' ';
     cells[i + 1] = 0x07;
@@ -105,10 +104,10 @@ void resize_screen(Size size) {
   const int shared_columns = size.columns < screen.columns ? size.columns : screen.columns;
   const int shared_rows = size.rows < screen.rows ? size.rows : screen.rows;
   for (int y = 0; y < shared_rows; ++y)
-    std::memcpy(&cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.columns) * 2],
-                &screen.cells[static_cast<std::size_t>(y) *
-                              static_cast<std::size_t>(screen.columns) * 2],
-                static_cast<std::size_t>(shared_columns) * 2);
+    std::memcpy(
+        &cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.columns) * 2],
+        &screen.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.columns) * 2],
+        static_cast<std::size_t>(shared_columns) * 2);
   screen.cells = std::move(cells);
   screen.columns = size.columns;
   screen.rows = size.rows;

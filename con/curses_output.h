@@ -67,7 +67,8 @@ class TerminalOutput final : public CellOutput {
   Palette palette_ = Palette::kMono;
   CellLook erased_look_;
   int pair_fg_[256] = {}, pair_bg_[256] = {};
-  std::string cup_, home_, hpa_, clear_, el_, ech_, sgr0_, bold_, blink_, rev_, setaf_, setab_, csr_;
+  std::string cup_, home_, hpa_, clear_, el_, ech_, sgr0_, bold_, blink_, rev_, setaf_, setab_,
+      csr_;
   std::string ich_, ich1_, dch_, dch1_, il_, il1_, dl_, dl1_;
   bool last_cell_scrolls_ = false;  // writing the bottom right cell scrolls the screen
   bool erases_in_colour_ = false;   // erased cells take the background colour set (bce)

@@ -20,8 +20,8 @@ constexpr int kErased = -1;
 using Row = std::vector<int>;
 
 // Rough costs in bytes, enough to choose between ways of sending a frame.
-constexpr int kJump = 6;               // placing the cursor elsewhere
-constexpr int kCell = 2;               // a cell: a glyph of one to three bytes, now and then colours
+constexpr int kJump = 6;  // placing the cursor elsewhere
+constexpr int kCell = 2;  // a cell: a glyph of one to three bytes, now and then colours
 constexpr int kShiftCost = kJump + 3;  // placing the cursor and one insert or delete
 
 int cell_value(const Screen& s, int x, int y, const CellOutput& out) {
@@ -40,9 +40,8 @@ Row row_of(const Screen& s, int y, const CellOutput& out) {
 // Whether a cell shown as `shown` already shows `wanted`.
 bool shows(int shown, int wanted, const CellOutput& out) {
   if (shown == wanted) return true;
-  return shown == kErased &&
-         out.looks_erased(static_cast<std::uint8_t>(wanted & 0xFF),
-                          static_cast<std::uint8_t>(wanted >> 8));
+  return shown == kErased && out.looks_erased(static_cast<std::uint8_t>(wanted & 0xFF),
+                                              static_cast<std::uint8_t>(wanted >> 8));
 }
 
 // Where the row's blank end begins: from there on every cell looks erased.
@@ -160,8 +159,7 @@ Plan cheapest(std::vector<Item>& have, const std::vector<Item>& want, const Item
 }  // namespace
 
 bool ShownScreen::draw(const Screen& screen, CellOutput& out) {
-  const bool whole =
-      !known_ || screen.columns != shown_.columns || screen.rows != shown_.rows;
+  const bool whole = !known_ || screen.columns != shown_.columns || screen.rows != shown_.rows;
   bool changed = whole || screen.cursor_x != shown_.cursor_x || screen.cursor_y != shown_.cursor_y;
   const int columns = screen.columns, rows = screen.rows;
 

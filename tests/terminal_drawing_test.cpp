@@ -306,7 +306,8 @@ TEST(DrawingShifts, ATextScrolledOneLineUnderAStatusLineIsShiftedAboveIt) {
   auto page = [](int first) {
     con::Screen s = blank_screen();
     for (int y = 0; y < 24; ++y)
-      for (int x = 0; x < 30; ++x) cell(s, x, y)[0] = static_cast<std::uint8_t>('!' + (first + y + x) % 90);
+      for (int x = 0; x < 30; ++x)
+        cell(s, x, y)[0] = static_cast<std::uint8_t>('!' + (first + y + x) % 90);
     for (int x = 0; x < con::kColumns; ++x) cell(s, x, 24)[1] = 0x30;
     cell(s, 5, 24)[0] = static_cast<std::uint8_t>('0' + first);  // the status line names the line
     return s;
@@ -327,8 +328,8 @@ TEST(DrawingShifts, WithoutShiftsOrWhereTheyDoNotPayOnlyCellsAreSent) {
     bool shifts;
     int dx;
   };
-  for (const Case& c : {Case{"a terminal that cannot shift", false, 1},
-                        Case{"one cell changed", true, 0}}) {
+  for (const Case& c :
+       {Case{"a terminal that cannot shift", false, 1}, Case{"one cell changed", true, 0}}) {
     SCOPED_TRACE(c.name);
     FakeTerminal term;
     term.shifts = c.shifts;
