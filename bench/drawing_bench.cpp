@@ -62,8 +62,8 @@ void BM_Draw_WindowMovedOneCell(benchmark::State& state) {
     k ^= 1;
     benchmark::DoNotOptimize(shown.draw(at[k], out));
   }
-  state.counters["cells sent"] = benchmark::Counter(static_cast<double>(out.puts),
-                                                    benchmark::Counter::kAvgIterations);
+  state.counters["cells sent"] =
+      benchmark::Counter(static_cast<double>(out.puts), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Draw_WindowMovedOneCell);
 
@@ -85,8 +85,8 @@ void BM_Draw_PageScrolledOneLine(benchmark::State& state) {
     k ^= 1;
     benchmark::DoNotOptimize(shown.draw(at[k], out));
   }
-  state.counters["cells sent"] = benchmark::Counter(static_cast<double>(out.puts),
-                                                    benchmark::Counter::kAvgIterations);
+  state.counters["cells sent"] =
+      benchmark::Counter(static_cast<double>(out.puts), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Draw_PageScrolledOneLine)->Args({80, 25})->Args({200, 60});
 
