@@ -42,11 +42,10 @@ class MemoryBackend : public Backend {
 
   int waits = 0;  // number of read_key calls
   int suspends = 0, resumes = 0;
-
-  // Reading the screen. Columns and rows are absolute, 1-based.
   int mouse_wanted = -1;  // the last want_mouse: -1 never called, 0 off, 1 on
   void want_mouse(bool on) override { mouse_wanted = on ? 1 : 0; }
 
+  // Reading the screen. Columns and rows are absolute, 1-based.
   static unsigned char char_at(int x, int y);
   static unsigned char attr_at(int x, int y);
   // `width` cells of row y from column x, as CP866 bytes / as UTF-8.
