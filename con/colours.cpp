@@ -5,10 +5,10 @@
 namespace con {
 namespace {
 
-// White on black, the commonest look, is drawn with pair 0: curses returns to pair 0 after
-// every refresh, so a cell in it costs no colour change. On eight colours this is also a
-// necessity: 64 combinations, and only pairs 1..63 can be set. Black on black takes the place
-// that white on black would have had.
+// White on black, the commonest look, is pair 0, the look an erased cell has. On eight colours
+// this is also a necessity: 64 combinations, and a terminal of 64 colour pairs counts pair 0 among
+// them, so only pairs 1..63 can be other combinations. Black on black takes the place that white
+// on black would have had.
 constexpr int kWhiteOnBlack = 0x07;
 
 int sixteen_colour_pair(int attr) {

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace con {
 namespace {
@@ -19,12 +21,13 @@ struct State {
   std::string log;
   State() { clear_all(); }
   void clear_all() {
-    for (int i = 0; i < kBufferSize; i += 2) {
+    for (std::size_t i = 0; i < screen.cells.size(); i += 2) {
       screen.cells[i] = ' ';
       screen.cells[i + 1] = 0x07;
     }
     screen.cursor_x = screen.cursor_y = 1;
   }
+  Rect whole() const { return {1, 1, screen.columns, screen.rows}; }
 };
 
 State& st() {
@@ -32,7 +35,10 @@ State& st() {
   return s;
 }
 
-std::uint8_t* cell(int x, int y) { return &st().screen.cells[cell_offset(x, y)]; }
+std::uint8_t* cell(int x, int y) {
+  Screen& s = st().screen;
+  return &s.cells[static_cast<std::size_t>(cell_offset(x, y, s.columns))];
+}
 
 void fill_row(int y, int left, int right, int attr) {
   for (int x = left; x <= right; ++x) {
@@ -49,7 +55,8 @@ void scroll_up(const Rect& r, int attr) {
 }
 
 bool valid_rect(int left, int top, int right, int bottom) {
-  return left >= 1 && top >= 1 && right <= kColumns && bottom <= kRows && left <= right &&
+  const Screen& s = st().screen;
+  return left >= 1 && top >= 1 && right <= s.columns && bottom <= s.rows && left <= right &&
          top <= bottom;
 }
 
@@ -66,11 +73,52 @@ void print_ending(const ProgramEnd& end) {
 
 void reset() {
   State& s = st();
+  s.screen.columns = kColumns;
+  s.screen.rows = kRows;
+  s.screen.cells = CellBytes(kBufferSize);
   s.clear_all();
-  s.win = {1, 1, kColumns, kRows};
+  s.win = s.whole();
   s.attr = 0x07;
   s.pending_scan = -1;
   s.log.clear();
+}
+
+Size screen_size() { return {st().screen.columns, st().screen.rows}; }
+
+void resize_screen(Size size) {
+  State& s = st();
+  size.columns = size.columns < kColumns ? kColumns : size.columns;
+  size.rows = size.rows < kRows ? kRows : size.rows;
+  Screen& screen = s.screen;
+  if (size.columns == screen.columns && size.rows == screen.rows) return;
+  const bool whole_window = s.win.left == 1 && s.win.top == 1 && s.win.right == screen.columns &&
+                            s.win.bottom == screen.rows;
+  CellBytes cells(static_cast<std::size_t>(size.columns) * static_cast<std::size_t>(size.rows) * 2);
+  for (std::size_t i = 0; i < cells.size(); i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = 0x07;
+  }
+  const int shared_columns = size.columns < screen.columns ? size.columns : screen.columns;
+  const int shared_rows = size.rows < screen.rows ? size.rows : screen.rows;
+  for (int y = 0; y < shared_rows; ++y)
+    std::memcpy(
+        &cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.columns) * 2],
+        &screen.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.columns) * 2],
+        static_cast<std::size_t>(shared_columns) * 2);
+  screen.cells = std::move(cells);
+  screen.columns = size.columns;
+  screen.rows = size.rows;
+  if (whole_window) {
+    s.win = s.whole();
+  } else {
+    if (s.win.right > size.columns) s.win.right = size.columns;
+    if (s.win.bottom > size.rows) s.win.bottom = size.rows;
+    if (s.win.left > s.win.right || s.win.top > s.win.bottom) s.win = s.whole();
+  }
+  if (screen.cursor_x > s.win.right) screen.cursor_x = s.win.right;
+  if (screen.cursor_y > s.win.bottom) screen.cursor_y = s.win.bottom;
+  if (screen.cursor_x < s.win.left) screen.cursor_x = s.win.left;
+  if (screen.cursor_y < s.win.top) screen.cursor_y = s.win.top;
 }
 
 void window(int left, int top, int right, int bottom) {
@@ -178,9 +226,7 @@ int getch() {
   return key;
 }
 
-Size screen_size() { return {kColumns, kRows}; }
-
-std::uint8_t* text_buffer() { return st().screen.cells; }
+std::uint8_t* text_buffer() { return st().screen.cells.data(); }
 const Screen& screen() { return st().screen; }
 Rect output_window() { return st().win; }
 
@@ -193,7 +239,7 @@ void stdout_write(const char* text) {
   }
   s.log += text;
   // Teletype output: the whole screen, the cells keep their attributes.
-  const Rect whole{1, 1, kColumns, kRows};
+  const Rect whole = s.whole();
   int& x = s.screen.cursor_x;
   int& y = s.screen.cursor_y;
   for (; *text; ++text) {
@@ -206,16 +252,16 @@ void stdout_write(const char* text) {
       x = 1;
     } else {
       cell(x, y)[0] = ch;
-      if (++x > kColumns) {
+      if (++x > whole.right) {
         x = 1;
         line_feed = true;
       }
     }
     if (line_feed) {
-      if (y < kRows)
+      if (y < whole.bottom)
         ++y;
       else
-        scroll_up(whole, cell(1, kRows)[1]);
+        scroll_up(whole, cell(1, whole.bottom)[1]);
     }
   }
 }

@@ -2,6 +2,9 @@
 //
 // The screen is a cell model, a character byte (CP866) and an attribute byte per cell, laid out
 // like the colour text buffer of a PC: cell (column, row) at byte ((row-1)*80 + column-1)*2.
+// It is 80 x 25 unless a program asks for the whole terminal (the viewer does, the calculator
+// never): then it has the terminal's size, at least 80 x 25, and rows of screen_size().columns
+// cells.
 // All drawing goes into the model; a backend shows it when the program waits for a key (the
 // terminal backend) or keeps it for a test to read (the memory backend).
 //
@@ -9,9 +12,11 @@
 // C library's message catalogue, and curses has macros called getch, clear, move and refresh.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace con {
 
@@ -33,14 +38,40 @@ inline constexpr int kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlUp = 0x8D, kCtrlD
 // its BIOS never gives (it stops at 0xA6, Alt with the keypad's Enter): no screen that knows
 // only the keyboard's codes takes a turn of the wheel for a key of its own.
 inline constexpr int kWheelUp = 0xB0, kWheelDown = 0xB1;
+// Not a key of the PC: the terminal changed size and the cell model with it (only while the model
+// follows the terminal's size), so the screen must be laid out again.
+inline constexpr int kResize = 0xF0;
 
 // A key as a backend delivers it: 1..255 for a plain key, ext(scan) for an extended one.
 constexpr int ext(int scan) { return 0x100 | scan; }
 constexpr bool is_ext(int key) { return key >= 0x100; }
 
-// What the console shows: the cells and the visible cursor (absolute, 1-based).
+// The size of the cell model in cells.
+struct Size {
+  int columns, rows;
+};
+
+// The bytes of the cells, 2 a cell, of whatever size the screen has; read and written as the
+// PC's text buffer is, through a pointer to its first byte.
+class CellBytes {
+ public:
+  CellBytes() : bytes_(kBufferSize) {}
+  explicit CellBytes(std::size_t size) : bytes_(size) {}
+  operator std::uint8_t*() { return bytes_.data(); }
+  operator const std::uint8_t*() const { return bytes_.data(); }
+  std::uint8_t* data() { return bytes_.data(); }
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
+  bool operator==(const CellBytes&) const = default;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// What the console shows: the cells, row by row, and the visible cursor (absolute, 1-based).
 struct Screen {
-  std::uint8_t cells[kBufferSize];
+  int columns = kColumns, rows = kRows;
+  CellBytes cells;
   int cursor_x = 1, cursor_y = 1;
 };
 
@@ -57,12 +88,6 @@ class Backend {
   // cannot does nothing.
   virtual void want_mouse(bool) {}
 };
-
-// The size of the screen in cells: the cell model's 80 x 25.
-struct Size {
-  int columns, rows;
-};
-Size screen_size();
 
 // Installs the backend that getch() reads from; nullptr: none (no screen taken).
 void set_backend(Backend* backend);
@@ -87,9 +112,17 @@ struct NoKeyboard : std::logic_error {
   NoKeyboard() : std::logic_error("a key was awaited with no keyboard: no console backend") {}
 };
 
-// Resets the model to the start-up state: blank cells in attribute 0x07, whole-screen window,
-// cursor at (1, 1), attribute 0x07, no pending scan code.
+// Resets the model to the start-up state: 80 x 25 blank cells in attribute 0x07, whole-screen
+// window, cursor at (1, 1), attribute 0x07, no pending scan code.
 void reset();
+
+// The size of the cell model: 80 x 25, or the terminal's while the model follows it.
+Size screen_size();
+// Gives the cell model a new size, at least 80 x 25 (a backend that follows the terminal's size
+// calls it): the cells both sizes share keep what they hold, new cells are blanks in 0x07, a
+// whole-screen output window stays whole (another is cut to the new screen) and the cursor stays
+// inside it.
+void resize_screen(Size size);
 
 // The DOS console calls. Positions are window-relative unless said otherwise.
 void window(int left, int top, int right, int bottom);  // absolute, inclusive
@@ -112,12 +145,17 @@ void puttext(int left, int top, int right, int bottom, const void* buffer);
 // returned without a backend; a wait with no backend installed throws NoKeyboard.
 int getch();
 
-// The colour text buffer itself, for single-cell access.
+// The colour text buffer itself, for single-cell access: rows of screen_size().columns cells.
 std::uint8_t* text_buffer();
 // Where cell (x, y) (absolute, 1-based) starts in a buffer laid out like the screen: its
 // character, then its attribute.
-constexpr int cell_offset(int x, int y) { return ((y - 1) * kColumns + x - 1) * 2; }
-inline std::uint8_t* cell_at(int x, int y) { return text_buffer() + cell_offset(x, y); }
+// `columns` is the buffer's width: the calculator's 80, or screen_size().columns for the screen.
+constexpr int cell_offset(int x, int y, int columns = kColumns) {
+  return ((y - 1) * columns + x - 1) * 2;
+}
+inline std::uint8_t* cell_at(int x, int y) {
+  return text_buffer() + cell_offset(x, y, screen_size().columns);
+}
 const Screen& screen();
 
 // The output window, in absolute coordinates.

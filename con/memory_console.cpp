@@ -10,6 +10,8 @@ MemoryBackend::MemoryBackend() {
   set_backend(this);
 }
 
+MemoryBackend::MemoryBackend(Size size) : MemoryBackend() { resize_screen(size); }
+
 MemoryBackend::~MemoryBackend() {
   if (backend() == this) set_backend(nullptr);
 }
@@ -20,17 +22,30 @@ void MemoryBackend::type(const std::string& text) {
   for (unsigned char c : text) script_.push_back(c);
 }
 
+void MemoryBackend::resize(Size size) {
+  script_.push_back(ext(kResize));
+  resizes_.push_back(size);
+}
+
 int MemoryBackend::read_key(const Screen&) {
   ++waits;
   if (script_.empty()) throw ScriptExhausted();
   const int key = script_.front();
   script_.pop_front();
+  if (key == ext(kResize) && !resizes_.empty()) {
+    resize_screen(resizes_.front());
+    resizes_.pop_front();
+  }
   return key;
 }
 
-unsigned char MemoryBackend::char_at(int x, int y) { return screen().cells[cell_offset(x, y)]; }
+unsigned char MemoryBackend::char_at(int x, int y) {
+  return screen().cells[static_cast<std::size_t>(cell_offset(x, y, screen().columns))];
+}
 
-unsigned char MemoryBackend::attr_at(int x, int y) { return screen().cells[cell_offset(x, y) + 1]; }
+unsigned char MemoryBackend::attr_at(int x, int y) {
+  return screen().cells[static_cast<std::size_t>(cell_offset(x, y, screen().columns) + 1)];
+}
 
 std::string MemoryBackend::text_at(int x, int y, int width) {
   std::string out;

@@ -1,6 +1,7 @@
 // The memory backend: the console for tests. Keys are scripted in advance; every cell and the
 // cursor can be read. Reading past the end of the script throws ScriptExhausted, so a test that
-// would wait for a key fails instead of hanging.
+// would wait for a key fails instead of hanging. It can stand for a terminal of any size, and
+// for one that is resized between two keys.
 #pragma once
 
 #include <deque>
@@ -20,6 +21,8 @@ class MemoryBackend : public Backend {
  public:
   // Resets the console model and installs this backend; the destructor uninstalls it.
   MemoryBackend();
+  // The same, with a cell model of `size` (at least 80 x 25), as a whole terminal of that size.
+  explicit MemoryBackend(Size size);
   ~MemoryBackend() override;
   MemoryBackend(const MemoryBackend&) = delete;
   MemoryBackend& operator=(const MemoryBackend&) = delete;
@@ -29,6 +32,9 @@ class MemoryBackend : public Backend {
   // Appends the CP866 bytes of a text as plain keys.
   void type(const std::string& cp866_text);
   std::size_t keys_left() const { return script_.size(); }
+  // Appends a resize of the terminal to `size`: that wait resizes the cell model and returns
+  // ext(kResize), as the terminal backend does when it follows the terminal's size.
+  void resize(Size size);
 
   int read_key(const Screen& screen) override;
   void suspend() override { ++suspends; }
@@ -36,6 +42,8 @@ class MemoryBackend : public Backend {
 
   int waits = 0;  // number of read_key calls
   int suspends = 0, resumes = 0;
+  int mouse_wanted = -1;  // the last want_mouse: -1 never called, 0 off, 1 on
+  void want_mouse(bool on) override { mouse_wanted = on ? 1 : 0; }
 
   // Reading the screen. Columns and rows are absolute, 1-based.
   static unsigned char char_at(int x, int y);
@@ -48,6 +56,7 @@ class MemoryBackend : public Backend {
 
  private:
   std::deque<int> script_;
+  std::deque<Size> resizes_;  // the sizes of the ext(kResize) entries of the script, in order
 };
 
 }  // namespace con

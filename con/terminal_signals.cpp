@@ -19,6 +19,7 @@ namespace {
 
 volatile std::sig_atomic_t g_terminating = 0;  // a terminating signal not yet acted on
 volatile std::sig_atomic_t g_resized = 1;      // the size must be read again
+volatile std::sig_atomic_t g_stop = 0;         // a stop asked for (SIGTSTP) not yet acted on
 volatile std::sig_atomic_t g_restore_armed = 0;
 int g_wake[2] = {-1, -1};  // the self-pipe: handlers write, the key wait reads
 // The terminal's modes as the program found them, and the bytes that leave the terminal as
@@ -42,6 +43,8 @@ void note_signal(int sig) {
   const int saved_errno = errno;
   if (sig == SIGWINCH)
     g_resized = 1;
+  else if (sig == SIGTSTP)
+    g_stop = 1;
   else if (!g_terminating)
     g_terminating = sig;
   const char byte = static_cast<char>(sig);
@@ -92,6 +95,12 @@ void install_terminal_signal_handlers(UndoList& undo) {
   }
   const struct sigaction old_winch = set_signal_action(SIGWINCH, note_signal, SA_RESTART);
   undo.push([old_winch] { restore_signal_action(SIGWINCH, old_winch); });
+  // A stop asked for from outside (kill -TSTP; Ctrl+Z is a plain key here) waits for the next
+  // wait for a key too, so the terminal is given back first. Ignored, it stays ignored.
+  if (current_signal_action(SIGTSTP).sa_handler == SIG_DFL) {
+    const struct sigaction old_tstp = set_signal_action(SIGTSTP, note_signal, SA_RESTART);
+    undo.push([old_tstp] { restore_signal_action(SIGTSTP, old_tstp); });
+  }
   // Crash signals only where nobody else has a handler already.
   for (int sig : kCrashSignals) {
     const struct sigaction found = current_signal_action(sig);
@@ -114,6 +123,24 @@ bool size_may_have_changed() {
 }
 
 void ask_for_new_size() { g_resized = 1; }
+
+bool stop_requested() {
+  if (!g_stop) return false;
+  g_stop = 0;
+  return true;
+}
+
+void stop_process() {
+  // The noting handler would only note it again: the default action, just this once.
+  const struct sigaction mine = set_signal_action(SIGTSTP, SIG_DFL);
+  sigset_t tstp, old_mask;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, &old_mask);
+  std::raise(SIGTSTP);  // stops here until SIGCONT
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  restore_signal_action(SIGTSTP, mine);
+}
 
 void open_wake_pipe(UndoList& undo) {
   if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) return;

@@ -23,7 +23,7 @@ namespace con {
 struct sigaction set_signal_action(int sig, void (*handler)(int), int flags = 0);
 void restore_signal_action(int sig, const struct sigaction& old);
 
-// Installs the noting handlers for the terminating signals and SIGWINCH, and the emergency
+// Installs the noting handlers for the terminating signals, SIGWINCH and SIGTSTP, and the emergency
 // restore for the crash signals, pushing onto `undo` what puts each old handler back. A
 // terminating signal found ignored (started under nohup) stays ignored; a crash signal that
 // already has a handler (a floating-point trap, a sanitizer's) keeps it.
@@ -37,6 +37,10 @@ void note_terminating_signal(int sig);
 // ask_for_new_size was called); true the first time.
 bool size_may_have_changed();
 void ask_for_new_size();
+// Whether a stop was asked for (SIGTSTP) since the last call; stop_process then stops the
+// process as SIGTSTP's default does, returning once it is continued.
+bool stop_requested();
+void stop_process();
 
 // The self-pipe the handlers write a byte to. Opened once the terminal is taken; pushes its
 // closing onto `undo`. wake_descriptor() is -1 while it is not open.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "con/console.h"
+#include "con/terminal.h"
 #include "con/terminal_signals.h"
 #include "record/cp866.h"
 #include "screens/screens.h"
@@ -77,12 +78,15 @@ std::string program_folder() {
   return folder;
 }
 
-// The viewer's environment: ours, with the program's folder first on PATH.
-std::vector<std::string> viewer_environment() {
+// The viewer's environment: ours, with the program's folder first on PATH, and, when the
+// screen is this program's, word that the viewer is to keep it.
+std::vector<std::string> viewer_environment(bool screen_given) {
   std::vector<std::string> env;
   std::string old_path;
   bool had_path = false;
+  const std::string given = std::string(con::kGivenScreenVariable) + "=";
   for (char** e = environ; e && *e; ++e) {
+    if (std::strncmp(*e, given.c_str(), given.size()) == 0) continue;
     if (std::strncmp(*e, "PATH=", 5) == 0) {
       old_path = *e + 5;
       had_path = true;
@@ -105,6 +109,7 @@ std::vector<std::string> viewer_environment() {
   }
   path += old_path;
   env.push_back(path);
+  if (screen_given) env.push_back(given + "1");
   return env;
 }
 
@@ -112,8 +117,8 @@ std::vector<std::string> viewer_environment() {
 // Ctrl+C and Ctrl+\ while the viewer runs (they are the viewer's), and the viewer gets them
 // with their default meaning and the signal mask the program had. Returns false when the
 // command could not be started: no shell, or the shell found no such command (its status 127).
-bool run_and_wait(const char* line) {
-  std::vector<std::string> env_text = viewer_environment();
+bool run_and_wait(const char* line, bool screen_given) {
+  std::vector<std::string> env_text = viewer_environment(screen_given);
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -162,7 +167,8 @@ void BROWSE() {
   CLEAR();
   con::Backend* screen = con::backend();
   if (screen) screen->suspend();
-  const bool started = run_and_wait(line.c_str());
+  // The viewer draws on the screen as it stands: the shell's screen never shows in between.
+  const bool started = run_and_wait(line.c_str(), screen != nullptr);
   if (screen) screen->resume();
   CLEAR();
   // The shell's own word about it went to a screen that is cleared at once: say it here, and

@@ -26,9 +26,11 @@ std::string viewer_run_line(const std::string& program_folder);
 // Shows the report: clears the screen, hands the terminal to the viewer's command line run
 // through /bin/sh, waits for it to end, takes the terminal back and clears the screen again.
 // The program's own folder comes first on the viewer's PATH, and its own viewer is run from
-// there by its full path, so the viewer built beside the program is found. When the command
-// cannot start (no shell, or the shell finds no such command), a box at column 1, row 1 says
-// the viewer was not found and waits for a key.
+// there by its full path, so the viewer built beside the program is found. While the screen is
+// taken the viewer is told to keep it as it is (con::kGivenScreenVariable), so the shell's screen
+// does not show between the form and it. When the command cannot start (no shell, or the shell
+// finds no such command), a box at column 1, row 1 says the viewer was not found and waits for a
+// key.
 void BROWSE();
 
 // The loop between menu, form and viewer, on files already prepared: returns when the user

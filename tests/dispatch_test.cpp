@@ -30,7 +30,7 @@ using namespace shots;
 namespace fs = std::filesystem;
 
 bool same_cells(const con::Screen& a, const con::Screen& b) {
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+  return a.cells == b.cells;
 }
 
 std::string padded(std::string cp866_text, std::size_t width) {

@@ -15,6 +15,7 @@
 
 #include "con/console.h"
 #include "con/memory_console.h"
+#include "con/terminal.h"
 #include "tests/program_globals.h"
 #include "tests/work_folder.h"
 
@@ -199,6 +200,21 @@ TEST_F(BrowseTest, TheProgramsOwnViewerIsRunByItsFullPathWhateverItsFolderIsCall
   const std::string line = viewer_run_line(odd.string());
   ASSERT_EQ(std::system(line.c_str()), 0) << line;
   EXPECT_EQ(slurp("seen.txt"), "own viewer: vema.dat\n");
+}
+
+TEST_F(BrowseTest, TheViewerIsToldToKeepTheScreenOnlyWhileTheProgramHasOne) {
+  // Inherited from whoever started the program, the word means nothing for its own viewer.
+  ::setenv(con::kGivenScreenVariable, "stale", 1);
+  set_prefix("sh -c 'echo \"[${ORIFICE_SCREEN_GIVEN-unset}]\" >seen.txt' ");
+  {
+    MemoryBackend mem;
+    BROWSE();
+    EXPECT_EQ(slurp("seen.txt"), "[1]\n");
+  }
+  fs::remove("seen.txt");
+  BROWSE();  // no backend: no screen taken
+  EXPECT_EQ(slurp("seen.txt"), "[unset]\n");
+  ::unsetenv(con::kGivenScreenVariable);
 }
 
 volatile sig_atomic_t interrupted = 0;

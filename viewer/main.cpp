@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "list.com: %s\n", unusable.c_str());
     return 1;
   }
+  // The viewer lays out its pages for any size of terminal; started by the calculator it keeps
+  // the screen it is given.
+  con::use_whole_terminal();
+  if (const char* given = std::getenv(con::kGivenScreenVariable); given && *given)
+    con::use_given_screen();
   con::take_terminal();
   const int status = viewer::run(path);
   con::release_terminal();

@@ -34,8 +34,8 @@ def initial_record():
 fresh_folder = tmuxlib.fresh_folder
 
 
-def session(folder, **kw):
-    return tmuxlib.Session([ORIFICE], cwd=folder, **kw)
+def session(folder, argv=None, **kw):
+    return tmuxlib.Session(argv or [ORIFICE], cwd=folder, **kw)
 
 
 left_cleanly = tmuxlib.left_cleanly
@@ -191,6 +191,53 @@ def test_ctrl_arrows_move_the_menu_and_the_form_in_every_terminal():
             s.wait_for(lambda sc: sc.split("\n")[1].startswith(" ┌["))
             s.send_keys("F1")
             leave_form_then_menu(s)
+
+
+def test_the_shells_screen_never_shows_from_start_to_end():
+    # The shell's screen holds a marker; from the program's start to its end, through a
+    # calculation whose report the viewer shows and back, it must never show again: the program
+    # enters the alternate screen once and leaves it once, and the viewer keeps it.
+    folder = fresh_folder()
+    records = tmuxlib.fresh_folder("orifice-e2e-out-")
+    output = os.path.join(records, "pane.out")
+    marker = "the-shells-screen-%d" % os.getpid()
+
+    def shown(expected):
+        def holds(screen):
+            check(marker not in screen, "the shell's screen showed:\n" + tmuxlib.framed(screen))
+            return expected in screen
+        holds.__doc__ = repr(expected) + " with the shell's screen never shown"
+        return holds
+
+    with session(folder, argv=tmuxlib.held([ORIFICE], marker)) as s:
+        s.wait_for(marker)
+        s.record_output(output)
+        s.send_keys("Enter")
+        s.wait_until(lambda: s.modes().alternate_on == 1, "the program to take the screen")
+        s.wait_for(shown(MENU_TITLE))
+        s.send_keys("Down", "Down", "Enter")
+        s.wait_for(shown(FORM_TITLE))
+        type_fields(s, LIQUID_INPUTS)
+        s.wait_for(shown("vema.dat  строки 1-24 из 66"), timeout=10)
+        s.send_keys("Down")
+        s.wait_for(shown("vema.dat  строки 2-25 из 66"))
+        s.send_keys("Escape")
+        s.wait_for(shown(FORM_TITLE))
+        s.send_keys("Escape")
+        s.wait_for(shown(MENU_TITLE))
+        s.send_keys("Escape")
+        left_cleanly(s)
+
+        def recorded():
+            with open(output, "rb") as f:
+                return f.read()
+        s.wait_until(lambda: tmuxlib.screen_switches(recorded())[1] >= 1,
+                     "the program's output to be recorded up to its end")
+        entered, left = tmuxlib.screen_switches(recorded())
+        check((entered, left) == (1, 1),
+              "the alternate screen entered once and left once, got %d and %d" % (entered, left))
+    shutil.rmtree(folder)
+    shutil.rmtree(records)
 
 
 def send_bytes(s, data):

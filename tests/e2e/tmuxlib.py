@@ -21,6 +21,7 @@ import atexit
 import collections
 import itertools
 import os
+import re
 import shlex
 import shutil
 import signal
@@ -57,6 +58,20 @@ def source(*parts):
     root = os.environ.get("ORIFICE_SOURCE",
                           os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
     return os.path.join(root, *parts)
+
+
+def held(argv, marker=""):
+    """argv, started only once Enter is pressed: the shell that runs it first prints `marker`
+    and waits for a line, so that what the program writes can be recorded from its first byte
+    (Session.record_output) and the screen it starts from is known."""
+    return ["sh", "-c", 'printf "%s\\n" "$0"; read go; exec "$@"', marker] + list(argv)
+
+
+def screen_switches(output):
+    """How often terminal output (bytes) enters and leaves the alternate screen, in the
+    private modes 47, 1047 and 1049 that every terminfo entry here uses for it."""
+    return (len(re.findall(rb"\x1b\[\?(?:47|1047|1049)h", output)),
+            len(re.findall(rb"\x1b\[\?(?:47|1047|1049)l", output)))
 
 
 def framed(screen):
@@ -216,6 +231,11 @@ class Session:
         (the keypad mode of curses), and the cursor position (0-based)."""
         values = self.display("#{alternate_on} #{keypad_cursor_flag} #{cursor_x} #{cursor_y}")
         return Modes(*(int(v) for v in values.split()))
+
+    def record_output(self, path):
+        """From now on everything the pane's program writes to the terminal is appended to the
+        file at path."""
+        self.tmux("pipe-pane", "-t", TARGET, "cat >> " + shlex.quote(path))
 
     def pid(self):
         """The program's process id (for kill -TERM and the like)."""

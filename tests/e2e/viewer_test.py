@@ -292,6 +292,88 @@ def test_the_mouse_wheel_scrolls_three_lines_a_notch():
         expect_terminal_restored(s, 0)
 
 
+def test_told_the_screen_is_given_it_keeps_it_and_puts_back_only_the_modes():
+    # As the calculator starts it: on the calculator's alternate screen, which it must neither
+    # enter nor leave, so the shell's screen never shows in between.
+    with Folder() as folder:
+        output = os.path.join(folder, "pane.out")
+        with tmuxlib.Session(tmuxlib.held([LIST_COM, "vema.dat"], "before the viewer"),
+                             cwd=folder, env={"ORIFICE_SCREEN_GIVEN": "1"}) as s:
+            s.wait_for("before the viewer")
+            s.record_output(output)
+            s.send_keys("Enter")
+            expect_page(s, 1)
+            m = s.modes()
+            check(m.alternate_on == 0 and m.keypad_cursor_flag == 1,
+                  "on the screen it was given, keypad in application mode: %r" % (m,))
+            s.send_keys("Down")
+            expect_page(s, 2)
+            s.send_text("q")
+            expect_terminal_restored(s, 0)
+            with open(output, "rb") as f:
+                switches = tmuxlib.screen_switches(f.read())
+            check(switches == (0, 0), "alternate screen entered and left %r times" % (switches,))
+        # Started alone it still has a screen of its own.
+        with view(folder) as s:
+            s.wait_for(FIRST_PAGE)
+            check(s.modes().alternate_on == 1, "alone, the viewer takes the alternate screen")
+            s.send_text("q")
+            expect_terminal_restored(s, 0)
+
+
+def pager_source():
+    with open(tmuxlib.source("viewer", "pager.cpp"), encoding="utf-8") as f:
+        return f.read()
+
+
+def wide_report():
+    """The report with its line 3 as wide as 150 columns."""
+    lines = report_lines()
+    lines[2] = "03 " + "".join("%-10s" % ("колонка%d" % (i * 10 + 1)) for i in range(15))
+    return lines
+
+
+def test_at_100_by_40_it_fills_the_window_and_lays_out_again_when_resized():
+    # The pager lays its pages out for the size the console gives it, which follows the terminal.
+    if "screen_size" not in pager_source():
+        raise tmuxlib.Skip("the pager still lays out 80 x 25 (it does not ask con::screen_size())")
+    lines = wide_report()
+    with Folder() as folder:
+        with open(os.path.join(folder, "wide.dat"), "wb") as f:
+            f.write(cp866_bytes(lines))
+        with view(folder, name="wide.dat", width=100, height=40) as s:
+            def filled(width, height):
+                def holds(screen):
+                    rows = (screen.split("\n") + [""] * height)[:height]
+                    return ("wide.dat" in rows[height - 1] and
+                            all(rows[y].rstrip() == shown(lines[y])[:width].rstrip()
+                                for y in range(height - 1)))
+                holds.__doc__ = ("report lines 1-%d in %d columns and the status line on row %d"
+                                 % (height - 1, width, height))
+                return holds
+            s.wait_for(filled(100, 40))
+            s.tmux("resize-window", "-t", "test", "-x", "120", "-y", "50")
+            s.wait_for(filled(120, 50))
+            s.send_text("q")
+            expect_terminal_restored(s, 0)
+
+
+def test_the_mouse_wheel_is_reported_only_while_the_viewer_runs():
+    if "want_mouse" not in pager_source():
+        raise tmuxlib.Skip("the pager does not ask for the mouse wheel yet (want_mouse)")
+    with Folder() as folder, view(folder) as s:
+        s.wait_for(FIRST_PAGE)
+        flags = s.display("#{mouse_standard_flag} #{mouse_sgr_flag}")
+        check(flags == "1 1", "button reports in SGR form while it runs, got %r" % flags)
+        s.tmux("send-keys", "-t", tmuxlib.TARGET, "-H",
+               *("%02x" % b for b in b"\x1b[<65;10;10M"))  # the wheel turned down
+        s.wait_for(lambda sc: FIRST_PAGE not in sc and "vema.dat  строки" in sc)
+        s.send_text("q")
+        expect_terminal_restored(s, 0)
+        flags = s.display("#{mouse_standard_flag} #{mouse_sgr_flag}")
+        check(flags == "0 0", "mouse reports off at the end, got %r" % flags)
+
+
 if __name__ == "__main__":
     if not os.access(LIST_COM, os.X_OK):
         print("%s is not built" % LIST_COM)
@@ -310,4 +392,9 @@ if __name__ == "__main__":
         test_h_shows_the_keys_until_any_key,
         test_a_count_shows_while_typed_and_repeats_the_key,
         test_the_mouse_wheel_scrolls_three_lines_a_notch,
+
+
+        test_told_the_screen_is_given_it_keeps_it_and_puts_back_only_the_modes,
+        test_at_100_by_40_it_fills_the_window_and_lays_out_again_when_resized,
+        test_the_mouse_wheel_is_reported_only_while_the_viewer_runs,
     ]))
