@@ -1,9 +1,11 @@
-// The program's entry: takes no arguments, ends with status 0 after the user leaves the menu.
+// The program's entry: without arguments the calculator, which ends with status 0 after the user
+// leaves the menu; with arguments the command line's subcommands.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "record/medium_files.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 #include "con/terminal.h"
 
@@ -34,7 +36,8 @@ void MAIN() {
   con::release_terminal();
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return run_command_line(argc, argv);
   MAIN();
   return 0;
 }
