@@ -97,10 +97,10 @@ void say(int fd, const std::string& message) { write_all(fd, "orifice: " + messa
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string trimmed(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
+  return s;
 }
 
 std::string lowered(std::string_view s) {
@@ -202,6 +202,7 @@ struct Layout {
   int slot_column[kRecordSlots];
   int tag_column = -1;
   int medium_column = -1;
+  bool whole_echo = false;  // every column is written back, in the output's notation
 };
 
 struct Input {
@@ -309,7 +310,7 @@ std::string read_header(std::string_view row, const std::vector<std::string>& wr
   std::fill(std::begin(L->slot_column), std::end(L->slot_column), -1);
   bool any_input = false;
   for (std::size_t c = 0; c < fields.size(); ++c) {
-    const std::string name = trimmed(fields[c]);
+    const std::string name(trimmed(fields[c]));
     const std::string key = lowered(name);
     *column = static_cast<int>(c) + 1;
     int role = kCarried;
@@ -336,6 +337,8 @@ std::string read_header(std::string_view row, const std::vector<std::string>& wr
     L->role.push_back(role);
   }
   *column = 0;
+  L->whole_echo = L->separator == ',' &&
+                  std::find(L->role.begin(), L->role.end(), kReplaced) == L->role.end();
   if (!any_input)
     return "no column of the sizing's inputs (max_flow, min_flow, gauge_flow, gauge_dp, ...): "
            "not a table of points";
@@ -452,12 +455,20 @@ void echo_record(const Run& run, const void* of, table::RowWriter* w) {
 
 struct TableRow {
   const Layout* layout;
+  std::string_view row;
   const std::vector<std::string_view>* fields;
 };
 
 void echo_row(const Run& run, const void* of, table::RowWriter* w) {
-  (void)run;
   const TableRow& r = *static_cast<const TableRow*>(of);
+  // A comma-separated row without quotes is already its own CSV.
+  if (run.format == table::RowWriter::Format::csv && r.layout->whole_echo &&
+      r.fields->size() == r.layout->role.size() &&
+      std::memchr(r.row.data(), '"', r.row.size()) == nullptr &&
+      std::memchr(r.row.data(), '\r', r.row.size()) == nullptr) {
+    w->csv_fields(r.row, r.fields->size());
+    return;
+  }
   for (std::size_t c = 0; c < r.layout->role.size(); ++c) {
     if (r.layout->role[c] == kReplaced) continue;
     if (c < r.fields->size())
@@ -508,7 +519,7 @@ void read_point(const Layout& L, const std::vector<std::string_view>& f, short d
   }
   short medium = default_medium;
   if (L.medium_column >= 0) {
-    const std::string text = trimmed(f[static_cast<std::size_t>(L.medium_column)]);
+    const std::string_view text = trimmed(f[static_cast<std::size_t>(L.medium_column)]);
     if (!text.empty()) {
       medium = medium_by_name(text);
       if (medium < 0) {
@@ -581,6 +592,7 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
   Point p;
   std::string_view rest = c->bytes;
   long line = c->first_line;
+  c->out.reserve(c->bytes.size() * 2 + (c->bytes.size() / 64 + 1) * 320);
   while (!rest.empty() && c->error.empty()) {
     std::size_t length = 0, open = 0;
     int inner = 0;
@@ -595,7 +607,9 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
     table::split_row(row, L.separator, &fields, &scratch);
     int why_column = -1;
     read_point(L, fields, run.opt.medium, &p, &why, &why_column);
-    if (p.status == PointStatus::invalid) {
+    if (c->notes.size() >= kNotesShown) {
+      // enough said about this chunk's rows
+    } else if (p.status == PointStatus::invalid) {
       std::string where = in.shown + ":" + std::to_string(row_line) + ": ";
       if (why_column >= 0)
         where += L.names[static_cast<std::size_t>(why_column)] + " (column " +
@@ -611,7 +625,7 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
     std::string_view tag;
     if (L.tag_column >= 0 && static_cast<std::size_t>(L.tag_column) < fields.size())
       tag = fields[static_cast<std::size_t>(L.tag_column)];
-    const TableRow of{&L, &fields};
+    const TableRow of{&L, row, &fields};
     finish_point(run, c, p, tag, w, echo_row, &of);
   }
 }

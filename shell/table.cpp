@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "record/number_text.h"
@@ -125,38 +126,69 @@ NumberField read_number_field(std::string_view field, bool decimal_comma, float*
   while (first < last && is_blank(field[first])) ++first;
   while (last > first && is_blank(field[last - 1])) --last;
   if (first == last) return NumberField::empty;
-  const std::string_view text = field.substr(first, last - first);
+  const char* const text = field.data() + first;
+  const std::size_t size = last - first;
 
-  // The form reads the longest leading number; here that number must be the whole field.
+  // The form reads the longest leading number; here that number must be the whole field. On
+  // the way, the digits as an integer while they fit a single exactly (below 2^24).
   std::size_t p = 0;
-  if (text[p] == '+' || text[p] == '-') ++p;
+  const bool negative = text[0] == '-';
+  if (text[0] == '+' || text[0] == '-') ++p;
+  std::uint32_t m = 0;
+  int exp10 = 0;
+  bool exact = true;
   std::size_t digits = 0;
-  while (p < text.size() && is_digit(text[p])) ++p, ++digits;
-  if (p < text.size() && (text[p] == '.' || text[p] == ',')) {
+  const auto digit = [&](char c, bool fraction) {
+    ++digits;
+    if (m >= 1600000) {  // another digit could pass 2^24
+      exact = false;
+      return;
+    }
+    m = m * 10 + static_cast<std::uint32_t>(c - '0');
+    if (fraction) --exp10;
+  };
+  while (p < size && is_digit(text[p])) digit(text[p++], false);
+  if (p < size && (text[p] == '.' || text[p] == ',')) {
     if (text[p] == ',' && !decimal_comma) return NumberField::unreadable;
     ++p;
-    while (p < text.size() && is_digit(text[p])) ++p, ++digits;
+    while (p < size && is_digit(text[p])) digit(text[p++], true);
   }
   if (digits == 0) return NumberField::unreadable;
-  if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+  if (p < size && (text[p] == 'e' || text[p] == 'E')) {
     std::size_t q = p + 1;
-    if (q < text.size() && (text[q] == '+' || text[q] == '-')) ++q;
-    if (q < text.size() && is_digit(text[q])) {
-      while (q < text.size() && is_digit(text[q])) ++q;
+    const bool exponent_negative = q < size && text[q] == '-';
+    if (q < size && (text[q] == '+' || text[q] == '-')) ++q;
+    if (q < size && is_digit(text[q])) {
+      int e = 0;
+      for (; q < size && is_digit(text[q]); ++q)
+        if (e < 1000) e = e * 10 + (text[q] - '0');
+      exp10 += exponent_negative ? -e : e;
       p = q;
     }
   }
-  if (p != text.size()) return NumberField::unreadable;
+  if (p != size) return NumberField::unreadable;
 
-  // The same text through the form's reading gives the same bits as typing it.
+  // Up to 7 significant digits and a power of ten within 10^-10 .. 10^10 are both exact
+  // singles, so one rounded multiplication or division gives the single nearest to the
+  // decimal: the very value the form's reading finds.
+  if (exact && exp10 >= -10 && exp10 <= 10) {
+    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float f = exp10 < 0 ? static_cast<float>(m) / kPow10[-exp10]
+                              : static_cast<float>(m) * kPow10[exp10];
+    *value = negative ? -f : f;
+    return NumberField::value;
+  }
+
+  // Any other text through the form's reading itself.
   char small[64];
   std::string large;
   const char* z = small;
-  if (text.size() < sizeof small) {
-    std::memcpy(small, text.data(), text.size());
-    small[text.size()] = '\0';
+  if (size < sizeof small) {
+    std::memcpy(small, text, size);
+    small[size] = '\0';
   } else {
-    large.assign(text);
+    large.assign(text, size);
     z = large.c_str();
   }
   return read_number(z, value) ? NumberField::value : NumberField::unreadable;
@@ -287,6 +319,13 @@ void RowWriter::integer(long value) {
 void RowWriter::none() {
   next_column();
   if (format_ == Format::json) out_->append("null");
+}
+
+void RowWriter::csv_fields(std::string_view fields, std::size_t count) {
+  if (count == 0) return;
+  if (column_ > 0) out_->push_back(',');
+  out_->append(fields);
+  column_ += count;
 }
 
 void RowWriter::end() {

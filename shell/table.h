@@ -60,6 +60,9 @@ class RowWriter {
   void number(float value);
   void integer(long value);
   void none();  // an empty field, or null
+  // `count` columns at once, already CSV fields joined by commas as they will stand (CSV only):
+  // a comma-separated row without quotes passes through whole.
+  void csv_fields(std::string_view fields, std::size_t count);
   void end();
 
   std::size_t columns() const { return keys_.size(); }
