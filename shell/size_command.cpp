@@ -366,7 +366,8 @@ struct Chunk {
   std::vector<PendingReport> reports;
   bool store = false;
   unsigned char stored[kRecordBytes];
-  std::string error;  // a file error after the chunk's rows: the run ends with it
+  std::string error;    // a file error of the input after the chunk's rows: the run ends with it
+  std::string failure;  // a report that could not be written: the rows before it stand
 };
 
 // How many notes on rows a chunk keeps, and a run shows.
@@ -428,7 +429,7 @@ void finish_point(const Run& run, Chunk* c, const Point& p, std::string_view tag
   if (run.reports_dir >= 0 && p.status == PointStatus::ok) {
     PendingReport r;
     if (const std::string why = write_report_file(run, p.record, &r.temp); !why.empty()) {
-      c->error = "cannot write a report in " + run.reports_shown + ": " + why;
+      c->failure = "cannot write a report in " + run.reports_shown + ": " + why;
       return;
     }
     r.tag = std::string(tag);
@@ -593,7 +594,7 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
   std::string_view rest = c->bytes;
   long line = c->first_line;
   c->out.reserve(c->bytes.size() * 2 + (c->bytes.size() / 64 + 1) * 320);
-  while (!rest.empty() && c->error.empty()) {
+  while (!rest.empty() && c->failure.empty()) {
     std::size_t length = 0, open = 0;
     int inner = 0;
     std::size_t step = table::find_row_end(rest, &length, &inner, &open);
@@ -848,7 +849,7 @@ std::string write_chunk(const Run& run, Chunk* c, Totals* t, Progress* progress)
   t->failed += c->failed;
   t->bytes += static_cast<long long>(c->consumed);
   progress->update(*t);
-  return c->error;
+  return !c->failure.empty() ? c->failure : c->error;
 }
 
 void on_interrupt(int) { g_interrupted = true; }
@@ -905,6 +906,7 @@ int pump(Run* run, int jobs, Totals* t) {
       c.reports.clear();
       c.rows = c.ok = c.invalid = c.failed = 0;
       c.store = false;
+      c.failure.clear();
       if (!c.bytes.empty() || run->inputs[c.input].is_record) size_chunk(*run, &c);
       if (g_interrupted) {
         discard_reports(*run, c);
