@@ -239,8 +239,10 @@ struct Input {
 std::atomic<bool> g_interrupted{false};
 
 // Reads more of a table into `pending`. Returns an empty text, or the system's reason. A pipe
-// or a terminal is waited on in short steps, so that Ctrl+C is not held up by a silent input.
-std::string read_more(Input* in, std::size_t want) {
+// or a terminal is waited on in short steps, so that Ctrl+C is not held up by a silent input;
+// with `idle` given, a tenth of a second without input sets it and returns, so the rows read
+// so far are sized and written while a slow writer is still at work.
+std::string read_more(Input* in, std::size_t want, bool* idle = nullptr) {
   if (in->at > 0 && in->at >= in->pending.size() / 2) {
     in->pending.erase(0, in->at);
     in->at = 0;
@@ -254,7 +256,12 @@ std::string read_more(Input* in, std::size_t want) {
     }
     if (!in->regular) {
       pollfd p{in->fd, POLLIN, 0};
-      if (::poll(&p, 1, 200) == 0) continue;
+      if (::poll(&p, 1, 100) == 0) {
+        if (idle == nullptr) continue;
+        *idle = true;
+        in->pending.resize(old);
+        return {};
+      }
     }
     const ssize_t n = ::read(in->fd, in->pending.data() + old, want);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -687,13 +694,16 @@ bool next_chunk(Run* run, Chunk* c) {
         }
         if (g_interrupted) break;
         take_span();
-        if (const std::string why = read_more(&in, std::max<std::size_t>(run->byte_cap, 1 << 16));
+        bool idle = false;
+        if (const std::string why = read_more(&in, std::max<std::size_t>(run->byte_cap, 1 << 16),
+                                              rows > 0 ? &idle : nullptr);
             !why.empty()) {
           c->error = "cannot read " + in.shown + ": " + why;
           span = in.at;
           break;
         }
         span = in.at;
+        if (idle) break;
         continue;
       }
       // The end of the input: a last row without its line end, or a quote left open.
