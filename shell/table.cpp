@@ -47,6 +47,8 @@ std::size_t scan_quoted_row(std::string_view text, std::size_t* row_length, int*
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -122,6 +124,31 @@ void split_row(std::string_view row, char separator, std::vector<std::string_vie
 }
 
 NumberField read_number_field(std::string_view field, bool decimal_comma, float* value) {
+  // The common field first: digits and at most one point, up to 7 significant digits and 10
+  // decimals. Both the digits and the power of ten are exact singles, so one rounded division
+  // gives the single nearest to the decimal: the very value the form's reading finds.
+  {
+    std::uint32_t m = 0;
+    int decimals = -1;  // -1 until the point
+    bool plain = !field.empty();
+    for (const char c : field) {
+      const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+      if (d < 10 && m < 1600000) {
+        m = m * 10 + d;
+        if (decimals >= 0) ++decimals;
+      } else if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && decimals <= 10 && field.size() > (decimals >= 0 ? 1u : 0u)) {
+      *value = decimals > 0 ? static_cast<float>(m) / kPow10[decimals] : static_cast<float>(m);
+      return NumberField::value;
+    }
+  }
+
   std::size_t first = 0, last = field.size();
   while (first < last && is_blank(field[first])) ++first;
   while (last > first && is_blank(field[last - 1])) --last;
@@ -172,8 +199,6 @@ NumberField read_number_field(std::string_view field, bool decimal_comma, float*
   // singles, so one rounded multiplication or division gives the single nearest to the
   // decimal: the very value the form's reading finds.
   if (exact && exp10 >= -10 && exp10 <= 10) {
-    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     const float f = exp10 < 0 ? static_cast<float>(m) / kPow10[-exp10]
                               : static_cast<float>(m) * kPow10[exp10];
     *value = negative ? -f : f;
