@@ -237,6 +237,8 @@ struct Input {
 };
 
 std::atomic<bool> g_interrupted{false};
+// The run has stopped (a file error): a reader waiting on a slow input gives up too.
+std::atomic<bool> g_abandoned{false};
 
 // Reads more of a table into `pending`. Returns an empty text, or the system's reason. A pipe
 // or a terminal is waited on in short steps, so that Ctrl+C is not held up by a silent input;
@@ -250,13 +252,15 @@ std::string read_more(Input* in, std::size_t want, bool* idle = nullptr) {
   const std::size_t old = in->pending.size();
   in->pending.resize(old + want);
   for (;;) {
-    if (g_interrupted) {
+    if (g_interrupted || g_abandoned) {
       in->pending.resize(old);
       return {};
     }
     if (!in->regular) {
       pollfd p{in->fd, POLLIN, 0};
-      if (::poll(&p, 1, 100) == 0) {
+      const int ready = ::poll(&p, 1, 100);
+      if (ready < 0) continue;  // a signal: the loop looks at the flags again
+      if (ready == 0) {
         if (idle == nullptr) continue;
         *idle = true;
         in->pending.resize(old);
@@ -692,7 +696,7 @@ bool next_chunk(Run* run, Chunk* c) {
                      (open != std::string_view::npos ? " (a quoted field that is not closed?)" : "");
           break;
         }
-        if (g_interrupted) break;
+        if (g_interrupted || g_abandoned) break;
         take_span();
         bool idle = false;
         if (const std::string why = read_more(&in, std::max<std::size_t>(run->byte_cap, 1 << 16),
@@ -869,6 +873,7 @@ class InterruptScope {
  public:
   InterruptScope() {
     g_interrupted = false;
+    g_abandoned = false;
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
@@ -1003,6 +1008,7 @@ int pump(Run* run, int jobs, Totals* t) {
       stop = true;
       space.notify_all();
     }
+    g_abandoned = true;
     for (std::thread& w : workers) w.join();
     for (auto& [seq, c] : done) discard_reports(*run, *c);
   }

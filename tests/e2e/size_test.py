@@ -167,23 +167,23 @@ def read_until(fd, needle, seconds):
 
 def test_ctrl_c_leaves_whole_rows_and_status_130():
     install()
-    child = subprocess.Popen([os.path.join(BIN, "orifice"), "size", "-j", "2"],
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE)
-    data = table(2000, seed=11)
-    child.stdin.write(data)  # the rows so far; the input stays open, as from a slow writer
-    child.stdin.flush()
-    got = read_until(child.stdout.fileno(), b"p1999,", 20)
-    check(b"p1999," in got, "the rows written were not sized while the input stayed open")
-    child.send_signal(signal.SIGINT)
-    rest, _ = child.communicate(timeout=20)
-    out = got + rest
-    check(child.returncode == 130, "Ctrl+C gave status %s" % child.returncode)
-    lines = out.decode().split("\n")
-    check(lines[-1] == "", "the output ends inside a row: %r" % lines[-1][:80])
-    width = len(lines[0].split(","))
-    check(all(len(line.split(",")) == width for line in lines[:-1]), "a row was cut")
-    check(len(lines) - 2 == 2000, "%d rows of the 2000 written" % (len(lines) - 2))
+    for jobs in ("1", "3"):
+        child = subprocess.Popen([os.path.join(BIN, "orifice"), "size", "-j", jobs],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        child.stdin.write(table(2000, seed=11))  # the input stays open, as from a slow writer
+        child.stdin.flush()
+        got = read_until(child.stdout.fileno(), b"p1999,", 20)
+        check(b"p1999," in got, "-j %s: rows not sized while the input stayed open" % jobs)
+        child.send_signal(signal.SIGINT)
+        rest, _ = child.communicate(timeout=20)
+        out = got + rest
+        check(child.returncode == 130, "-j %s: Ctrl+C gave status %s" % (jobs, child.returncode))
+        lines = out.decode().split("\n")
+        check(lines[-1] == "", "-j %s: the output ends inside a row: %r" % (jobs, lines[-1][:80]))
+        width = len(lines[0].split(","))
+        check(all(len(line.split(",")) == width for line in lines[:-1]), "a row was cut")
+        check(len(lines) - 2 == 2000, "%d rows of the 2000 written" % (len(lines) - 2))
 
 
 def test_progress_line_only_on_a_terminal():
