@@ -433,10 +433,11 @@ std::string write_report_file(const Run& run, const Record& record, std::string*
   }
 }
 
-// After the point: its report, then its row.
+// After the point: its report, then its row: the input's columns as `echo` writes them, then
+// every group of the output.
+template <typename Echo>
 void finish_point(const Run& run, Chunk* c, const Point& p, std::string_view tag,
-                  table::RowWriter* w, void (*echo)(const Run&, const void*, table::RowWriter*),
-                  const void* echo_of) {
+                  table::RowWriter* w, const Echo& echo) {
   if (run.reports_dir >= 0 && p.status == PointStatus::ok) {
     PendingReport r;
     if (const std::string why = write_report_file(run, p.record, &r.temp); !why.empty()) {
@@ -448,7 +449,7 @@ void finish_point(const Run& run, Chunk* c, const Point& p, std::string_view tag
     c->reports.push_back(std::move(r));
   }
   w->begin(&c->out);
-  echo(run, echo_of, w);
+  echo(w);
   for (const auto& group : run.groups) group->values(p, w);
   w->end();
   ++c->rows;
@@ -457,34 +458,27 @@ void finish_point(const Run& run, Chunk* c, const Point& p, std::string_view tag
   if (p.status == PointStatus::failed) ++c->failed;
 }
 
-void echo_record(const Run& run, const void* of, table::RowWriter* w) {
-  const auto& [in, p] = *static_cast<const std::pair<const Input*, const Point*>*>(of);
-  (void)run;
-  w->text(in->name);
-  w->text(medium_name(p->medium));
-  for (const InputColumn& ic : kInputColumns) w->number(p->record[ic.slot]);
+// A stored record's columns: its file, its medium, its inputs.
+void echo_record(const Input& in, const Point& p, table::RowWriter* w) {
+  w->text(in.name);
+  w->text(medium_name(p.medium));
+  for (const InputColumn& ic : kInputColumns) w->number(p.record[ic.slot]);
 }
 
-struct TableRow {
-  const Layout* layout;
-  std::string_view row;
-  const std::vector<std::string_view>* fields;
-};
-
-void echo_row(const Run& run, const void* of, table::RowWriter* w) {
-  const TableRow& r = *static_cast<const TableRow*>(of);
+// A table row's columns as they came, but those the output writes anew.
+void echo_row(const Run& run, const Layout& L, std::string_view row,
+              const std::vector<std::string_view>& fields, table::RowWriter* w) {
   // A comma-separated row without quotes is already its own CSV.
-  if (run.format == table::RowWriter::Format::csv && r.layout->whole_echo &&
-      r.fields->size() == r.layout->role.size() &&
-      std::memchr(r.row.data(), '"', r.row.size()) == nullptr &&
-      std::memchr(r.row.data(), '\r', r.row.size()) == nullptr) {
-    w->csv_fields(r.row, r.fields->size());
+  if (run.format == table::RowWriter::Format::csv && L.whole_echo &&
+      fields.size() == L.role.size() && std::memchr(row.data(), '"', row.size()) == nullptr &&
+      std::memchr(row.data(), '\r', row.size()) == nullptr) {
+    w->csv_fields(row, fields.size());
     return;
   }
-  for (std::size_t c = 0; c < r.layout->role.size(); ++c) {
-    if (r.layout->role[c] == kReplaced) continue;
-    if (c < r.fields->size())
-      w->text((*r.fields)[c]);
+  for (std::size_t c = 0; c < L.role.size(); ++c) {
+    if (L.role[c] == kReplaced) continue;
+    if (c < fields.size())
+      w->text(fields[c]);
     else
       w->none();
   }
@@ -505,8 +499,7 @@ void size_record_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
     c->store = true;
     encode_record(p.record, c->stored);
   }
-  const std::pair<const Input*, const Point*> of{&in, &p};
-  finish_point(run, c, p, in.tag, w, echo_record, &of);
+  finish_point(run, c, p, in.tag, w, [&](table::RowWriter* row) { echo_record(in, p, row); });
 }
 
 // One row of a table into its point: the medium, then the numbers as the form would hold them
@@ -637,8 +630,8 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
     std::string_view tag;
     if (L.tag_column >= 0 && static_cast<std::size_t>(L.tag_column) < fields.size())
       tag = fields[static_cast<std::size_t>(L.tag_column)];
-    const TableRow of{&L, row, &fields};
-    finish_point(run, c, p, tag, w, echo_row, &of);
+    finish_point(run, c, p, tag, w,
+                 [&](table::RowWriter* out) { echo_row(run, L, row, fields, out); });
   }
 }
 
