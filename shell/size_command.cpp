@@ -885,7 +885,9 @@ class InterruptScope {
 // 64 MiB, the output of a chunk counted at its largest.
 void plan_chunks(Run* run, int jobs) {
   constexpr std::size_t kBudget = std::size_t{40} << 20;
-  const std::size_t row_out = run->opt.slots ? 1600 : 500;  // the written columns at most
+  // The columns a row adds at most: the results, JSON's keys, every slot.
+  const std::size_t row_out =
+      500 + (run->opt.json ? 600 : 0) + (run->opt.slots ? (run->opt.json ? 1300 : 1100) : 0);
   const std::size_t window = jobs == 1 ? 1 : 2 * static_cast<std::size_t>(jobs) + 2;
   const std::size_t per = kBudget / window;
   run->byte_cap = std::clamp<std::size_t>(per / 6, std::size_t{64} << 10, std::size_t{1} << 20);
