@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "con/terminal.h"
 #include "record/medium_files.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
-#include "con/terminal.h"
 
 namespace {
 

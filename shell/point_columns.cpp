@@ -116,11 +116,16 @@ struct ResultColumn {
   int slot;
 };
 constexpr ResultColumn kResults[] = {
-    {"m", slot::kResultM},           {"alpha", slot::kAlpha},
-    {"bore_20c", slot::kBore},       {"bore_tolerance", slot::kBoreTolerance},
-    {"check_flow", slot::kCheckFlow}, {"check_deviation", slot::kCheckDeviation},
-    {"error_1", slot::kError1},      {"error_2", slot::kError2},
-    {"error_3", slot::kError3},      {"k_re", slot::kKRe},
+    {"m", slot::kResultM},
+    {"alpha", slot::kAlpha},
+    {"bore_20c", slot::kBore},
+    {"bore_tolerance", slot::kBoreTolerance},
+    {"check_flow", slot::kCheckFlow},
+    {"check_deviation", slot::kCheckDeviation},
+    {"error_1", slot::kError1},
+    {"error_2", slot::kError2},
+    {"error_3", slot::kError3},
+    {"k_re", slot::kKRe},
 };
 
 class ResultColumns final : public ColumnProvider {

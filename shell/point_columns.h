@@ -16,10 +16,10 @@
 enum class PointStatus { ok, invalid, failed };
 
 struct Point {
-  Record record;     // the inputs, then what the calculation stored
+  Record record;      // the inputs, then what the calculation stored
   short medium = -1;  // VER, or -1 when the row gave none that can be used
   PointStatus status = PointStatus::invalid;
-  Sizing sizing{0, 0};               // the calculation's code and passes, when it ran
+  Sizing sizing{0, 0};              // the calculation's code and passes, when it ran
   std::string_view invalid_column;  // the column an invalid point names
 };
 

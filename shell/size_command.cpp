@@ -165,7 +165,8 @@ std::string parse_options(const std::vector<std::string>& args, Options* o) {
     } else if (name == "--medium") {
       if (!take_value()) return "--medium needs a medium: gas, steam or liquid";
       o->medium = medium_by_name(trimmed(value));
-      if (o->medium < 0) return "unknown medium " + quoted(value) + ": gas, steam or liquid (0, 1, 2)";
+      if (o->medium < 0)
+        return "unknown medium " + quoted(value) + ": gas, steam or liquid (0, 1, 2)";
     } else if (name == "--reports") {
       if (!take_value() || value.empty()) return "--reports needs a folder";
       o->reports = value;
@@ -186,10 +187,10 @@ std::string parse_options(const std::vector<std::string>& args, Options* o) {
 // --- Inputs --------------------------------------------------------------------------------
 
 // What a column of a table is to the sizing: an input slot (1-16) or one of these.
-constexpr int kCarried = -1;   // not the calculation's: written to the output as it came
-constexpr int kTag = -2;       // the point's name, for its report file; carried too
+constexpr int kCarried = -1;    // not the calculation's: written to the output as it came
+constexpr int kTag = -2;        // the point's name, for its report file; carried too
 constexpr int kMediumCol = -3;  // carried too
-constexpr int kReplaced = -4;  // a column the output writes anew (an earlier run's status...)
+constexpr int kReplaced = -4;   // a column the output writes anew (an earlier run's status...)
 
 // The longest row taken: longer is no table of points, and memory stays bounded.
 constexpr std::size_t kMaxRowBytes = 1 << 20;
@@ -216,8 +217,8 @@ struct Input {
   bool is_record = false;
   short medium = -1;
   unsigned char record[kRecordBytes];
-  std::string tag;     // a record's report name: its file name without ".dat"
-  int store_fd = -1;   // open for --store
+  std::string tag;    // a record's report name: its file name without ".dat"
+  int store_fd = -1;  // open for --store
   bool record_taken = false;
 
   Layout layout;
@@ -311,8 +312,8 @@ std::string base_name(const std::string& path) {
 
 // The header of a table: its columns, checked. Returns an empty text or what is wrong, with
 // *column the column it concerns (1-based, 0 for the whole row).
-std::string read_header(std::string_view row, const std::vector<std::string>& written,
-                        Layout* L, int* column) {
+std::string read_header(std::string_view row, const std::vector<std::string>& written, Layout* L,
+                        int* column) {
   L->separator = table::find_separator(row);
   L->decimal_comma = L->separator != ',';
   std::vector<std::string_view> fields;
@@ -332,8 +333,7 @@ std::string read_header(std::string_view row, const std::vector<std::string>& wr
     } else {
       for (const InputColumn& ic : kInputColumns)
         if (key == ic.name) role = ic.slot;
-      if (role == kCarried &&
-          std::find(written.begin(), written.end(), key) != written.end())
+      if (role == kCarried && std::find(written.begin(), written.end(), key) != written.end())
         role = kReplaced;
     }
     if (role >= 0) any_input = true;
@@ -348,8 +348,8 @@ std::string read_header(std::string_view row, const std::vector<std::string>& wr
     L->role.push_back(role);
   }
   *column = 0;
-  L->whole_echo = L->separator == ',' &&
-                  std::find(L->role.begin(), L->role.end(), kReplaced) == L->role.end();
+  L->whole_echo =
+      L->separator == ',' && std::find(L->role.begin(), L->role.end(), kReplaced) == L->role.end();
   if (!any_input)
     return "no column of the sizing's inputs (max_flow, min_flow, gauge_flow, gauge_dp, ...): "
            "not a table of points";
@@ -368,7 +368,7 @@ struct Chunk {
   long seq = 0;
   std::size_t input = 0;
   long first_line = 1;
-  std::string bytes;       // whole rows, each with its line end
+  std::string bytes;         // whole rows, each with its line end
   std::size_t consumed = 0;  // bytes of the input these rows were
 
   std::string out;
@@ -418,7 +418,8 @@ std::atomic<unsigned long> g_report_serial{0};
 std::string write_report_file(const Run& run, const Record& record, std::string* temp) {
   const std::string text = report_text(record);
   for (;;) {
-    *temp = ".orifice-" + std::to_string(::getpid()) + "-" + std::to_string(g_report_serial++) + ".tmp";
+    *temp =
+        ".orifice-" + std::to_string(::getpid()) + "-" + std::to_string(g_report_serial++) + ".tmp";
     const int fd = ::openat(run.reports_dir, temp->c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
@@ -685,8 +686,9 @@ bool next_chunk(Run* run, Chunk* c) {
       }
       if (!in.eof) {
         if (rest.size() > kMaxRowBytes) {
-          c->error = in.shown + ":" + std::to_string(in.line) + ": a row longer than 1 MiB" +
-                     (open != std::string_view::npos ? " (a quoted field that is not closed?)" : "");
+          c->error =
+              in.shown + ":" + std::to_string(in.line) + ": a row longer than 1 MiB" +
+              (open != std::string_view::npos ? " (a quoted field that is not closed?)" : "");
           break;
         }
         if (g_interrupted || g_abandoned) break;
@@ -706,7 +708,8 @@ bool next_chunk(Run* run, Chunk* c) {
       // The end of the input: a last row without its line end, or a quote left open.
       if (open != std::string_view::npos) {
         const std::string_view before = rest.substr(0, open);
-        const long line = in.line + static_cast<long>(std::count(before.begin(), before.end(), '\n'));
+        const long line =
+            in.line + static_cast<long>(std::count(before.begin(), before.end(), '\n'));
         const std::size_t nl = before.rfind('\n');
         const std::size_t col = open - (nl == std::string_view::npos ? 0 : nl + 1) + 1;
         c->error = in.shown + ":" + std::to_string(line) + ":" + std::to_string(col) +
@@ -779,9 +782,10 @@ class Progress {
     int n = std::snprintf(line, sizeof line, "\r%ld rows, %.0f rows/s", t.rows,
                           static_cast<double>(t.rows) / elapsed);
     if (total_ > 0 && t.bytes > 0) {
-      const double share = std::min(1.0, static_cast<double>(t.bytes) / static_cast<double>(total_));
-      n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", %.0f%%, %.0f s left",
-                         share * 100, elapsed * (1 - share) / share);
+      const double share =
+          std::min(1.0, static_cast<double>(t.bytes) / static_cast<double>(total_));
+      n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n),
+                         ", %.0f%%, %.0f s left", share * 100, elapsed * (1 - share) / share);
     }
     std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "\x1B[K");
     write_all(fd_, line);
@@ -812,8 +816,8 @@ std::string write_chunk(const Run& run, Chunk* c, Totals* t, Progress* progress)
   if (c->store) {
     std::size_t done = 0;
     while (done < kRecordBytes) {
-      const ssize_t n = ::pwrite(in.store_fd, c->stored + done, kRecordBytes - done,
-                                 static_cast<off_t>(done));
+      const ssize_t n =
+          ::pwrite(in.store_fd, c->stored + done, kRecordBytes - done, static_cast<off_t>(done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         discard_reports(run, *c);
@@ -843,7 +847,8 @@ std::string write_chunk(const Run& run, Chunk* c, Totals* t, Progress* progress)
     }
   }
   if (run.out_tty || !c->notes.empty()) progress->clear();
-  if (!write_all(run.out, c->out)) return std::string("cannot write the output: ") + std::strerror(errno);
+  if (!write_all(run.out, c->out))
+    return std::string("cannot write the output: ") + std::strerror(errno);
   for (const std::string& n : c->notes) {
     if (t->notes_shown < kNotesShown) {
       say(run.err, n);

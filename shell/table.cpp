@@ -58,9 +58,10 @@ std::size_t find_row_end(std::string_view text, std::size_t* row_length, int* li
   // Most rows hold no quote: the line end is the row's end.
   const char* begin = text.data();
   const void* nl = std::memchr(begin, '\n', text.size());
-  const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin)
-                             : text.size();
-  if (std::memchr(begin, '"', end) != nullptr) return scan_quoted_row(text, row_length, lines, open_quote);
+  const std::size_t end =
+      nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : text.size();
+  if (std::memchr(begin, '"', end) != nullptr)
+    return scan_quoted_row(text, row_length, lines, open_quote);
   *lines = 0;
   *open_quote = npos;
   *row_length = end > 0 && begin[end - 1] == '\r' ? end - 1 : end;
@@ -199,8 +200,8 @@ NumberField read_number_field(std::string_view field, bool decimal_comma, float*
   // singles, so one rounded multiplication or division gives the single nearest to the
   // decimal: the very value the form's reading finds.
   if (exact && exp10 >= -10 && exp10 <= 10) {
-    const float f = exp10 < 0 ? static_cast<float>(m) / kPow10[-exp10]
-                              : static_cast<float>(m) * kPow10[exp10];
+    const float f =
+        exp10 < 0 ? static_cast<float>(m) / kPow10[-exp10] : static_cast<float>(m) * kPow10[exp10];
     *value = negative ? -f : f;
     return NumberField::value;
   }
@@ -338,7 +339,8 @@ void RowWriter::number(float value) {
 void RowWriter::integer(long value) {
   next_column();
   char text[24];
-  out_->append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+  out_->append(text,
+               static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
 }
 
 void RowWriter::none() {

@@ -139,7 +139,8 @@ TEST_F(SizeCommand, SeparatorsAndDecimalCommaGiveTheSamePoint) {
        "0.5\t100\t0.1"},
       {"columns in another order and any case, a byte-order mark",
        "\xEF\xBB\xBFRoughness,PIPE_DIAMETER,tag,Medium,max_flow,min_flow,gauge_flow,gauge_dp,"
-       "excess_pressure,barometric_pressure,permissible_loss\n0.1,100,w,2,63,10,63,25000,5,1,0.5\n"},
+       "excess_pressure,barometric_pressure,permissible_loss\n0.1,100,w,2,63,10,63,25000,5,1,0."
+       "5\n"},
   };
   Record R;
   water_record(R);
@@ -160,9 +161,10 @@ TEST_F(SizeCommand, SeparatorsAndDecimalCommaGiveTheSamePoint) {
 }
 
 TEST_F(SizeCommand, QuotedFieldsAndUnknownColumnsCarriedThrough) {
-  write_text("t.csv", std::string("note,") + kHeader + ",\"gauge\"\n" +
-                          "\"pump 3, \"\"north\"\"\",\"w\",liquid,63,10,\"63\",25000,5,1,0.5,100,0.1,"
-                          "\"DM-3\nspare\"\n");
+  write_text("t.csv",
+             std::string("note,") + kHeader + ",\"gauge\"\n" +
+                 "\"pump 3, \"\"north\"\"\",\"w\",liquid,63,10,\"63\",25000,5,1,0.5,100,0.1,"
+                 "\"DM-3\nspare\"\n");
   const Ran ran = run_size({"t.csv"});
   EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
   const Rows rows = parse(ran.out);
@@ -296,8 +298,8 @@ TEST_F(SizeCommand, SameOutputOnOneThreadAndOnMany) {
   for (int i = 0; i < 30000; ++i) {
     const char* media[] = {"gas", "steam", "liquid"};
     std::uniform_real_distribution<float> u(0.5f, 1.5f);
-    t += "p" + std::to_string(i) + "," + media[rng() % 3] + "," + shortest_text(63 * u(rng)) +
-         "," + shortest_text(10 * u(rng)) + "," + shortest_text(63 * u(rng)) + ",25000," +
+    t += "p" + std::to_string(i) + "," + media[rng() % 3] + "," + shortest_text(63 * u(rng)) + "," +
+         shortest_text(10 * u(rng)) + "," + shortest_text(63 * u(rng)) + ",25000," +
          shortest_text(5 * u(rng)) + ",1,0.5," + shortest_text(100 * u(rng)) + ",0.1," +
          (i % 97 == 0 ? "bad" : shortest_text(0.0001015f * u(rng))) + ",998.9,1.3\n";
   }
@@ -316,12 +318,11 @@ TEST_F(SizeCommand, SameOutputOnOneThreadAndOnMany) {
 TEST_F(SizeCommand, RowsEqualSizeRecordOnTheSameRecord) {
   std::mt19937 rng(1932);
   std::string t = "medium";
-  const char* names[] = {"max_flow",          "min_flow",      "gauge_flow",
-                         "gauge_dp",          "temperature",   "excess_pressure",
-                         "barometric_pressure", "permissible_loss", "pipe_diameter",
-                         "roughness",         "viscosity",     "density",
-                         "pipe_expansion",    "plate_expansion", "adiabatic_exponent",
-                         "compressibility"};
+  const char* names[] = {
+      "max_flow",       "min_flow",        "gauge_flow",          "gauge_dp",
+      "temperature",    "excess_pressure", "barometric_pressure", "permissible_loss",
+      "pipe_diameter",  "roughness",       "viscosity",           "density",
+      "pipe_expansion", "plate_expansion", "adiabatic_exponent",  "compressibility"};
   for (const char* n : names) t += std::string(",") + n;
   t += "\n";
   struct Expected {
@@ -330,7 +331,8 @@ TEST_F(SizeCommand, RowsEqualSizeRecordOnTheSameRecord) {
     Sizing sizing;
   };
   std::vector<Expected> expected;
-  const float typical[17] = {0, 63, 10, 63, 25000, 20, 5, 1, 0.5f, 100, 0.1f, 0.0001015f, 998.9f, 1, 1, 1.3f, 0.9f};
+  const float typical[17] = {0,   63,   10,         63,     25000, 20, 5,    1,   0.5f,
+                             100, 0.1f, 0.0001015f, 998.9f, 1,     1,  1.3f, 0.9f};
   for (int i = 0; i < 3000; ++i) {
     Expected e;
     e.medium = static_cast<short>(rng() % 3);
@@ -417,13 +419,15 @@ TEST_F(SizeCommand, StoredRecordSizedAndStoredOnlyWhenAsked) {
   ASSERT_EQ(size_record(sized, 2).code, 2);
   unsigned char bytes[kRecordBytes];
   encode_record(sized, bytes);
-  EXPECT_EQ(read_text("water.dat"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  EXPECT_EQ(read_text("water.dat"),
+            std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 
   // A longer file keeps what follows the record.
   write_text("gas.dat", before + "tail");
   ran = run_size({"--store", "--medium", "liquid", "gas.dat"});
   EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
-  EXPECT_EQ(read_text("gas.dat"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) + "tail");
+  EXPECT_EQ(read_text("gas.dat"),
+            std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) + "tail");
 }
 
 TEST_F(SizeCommand, FailedRecordIsNotStored) {
@@ -531,11 +535,17 @@ TEST_F(SizeCommand, FileAndUsageErrors) {
       {"no input column", {"none.csv"}, "none.csv:1: no column of the sizing's inputs", false},
       {"a column twice", {"twice.csv"}, "twice.csv:1:2: column \"MAX_FLOW\" appears twice", false},
       {"empty table", {"empty.csv"}, "empty.csv: empty, no header row", false},
-      {"tables of other columns", {"good.csv", "other.csv"}, "other.csv:1: other columns than good.csv", false},
+      {"tables of other columns",
+       {"good.csv", "other.csv"},
+       "other.csv:1: other columns than good.csv",
+       false},
       {"unknown option", {"--colour", "good.csv"}, "size: unknown option --colour", true},
       {"bad thread count", {"-j", "0", "good.csv"}, "is not a whole number above zero", true},
       {"bad medium", {"--medium", "air", "good.csv"}, "unknown medium \"air\"", true},
-      {"reports folder unmakeable", {"--reports", "good.csv/x", "good.csv"}, "cannot make the reports folder", false},
+      {"reports folder unmakeable",
+       {"--reports", "good.csv/x", "good.csv"},
+       "cannot make the reports folder",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -595,7 +605,7 @@ TEST_F(SizeCommand, ReportOfAStoredRecordAsUtf8OrItsOwnBytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') continue;  // every line ends CR LF, and no CR stands elsewhere
     expected += bytes[i] == '\n' || bytes[i] == '\t' ? std::string(1, bytes[i])
-                                                      : cp866::to_utf8(bytes.substr(i, 1));
+                                                     : cp866::to_utf8(bytes.substr(i, 1));
   }
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 66);

@@ -171,14 +171,19 @@ TEST(TableNumbers, SameBitsAsTheFormForRandomTexts) {
 
 TEST(TableNumbers, ShortestCharsAsShortestText) {
   std::mt19937 rng(66);
-  std::vector<float> values = {0.0f, -0.0f, 1e6f, 998.8999f, 0.0001015f,
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               1e6f,
+                               998.8999f,
+                               0.0001015f,
                                std::numeric_limits<float>::denorm_min(),
                                std::numeric_limits<float>::max(),
                                std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::quiet_NaN(),
                                -std::numeric_limits<float>::quiet_NaN()};
-  for (int i = 0; i < 100000; ++i) values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
   for (const float v : values) {
     char text[16];
     const std::size_t n = table::shortest_chars(v, text);
