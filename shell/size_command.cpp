@@ -646,16 +646,27 @@ void size_chunk(const Run& run, Chunk* c) {
 
 // --- The source of chunks ------------------------------------------------------------------
 
+// Empties a chunk for its next rows; its buffers keep their room.
+void clear_chunk(Chunk* c) {
+  c->bytes.clear();
+  c->out.clear();
+  c->notes.clear();
+  c->reports.clear();
+  c->rows = c->ok = c->invalid = c->failed = 0;
+  c->store = false;
+  c->error.clear();
+  c->failure.clear();
+  c->consumed = 0;
+}
+
 // The next chunk of rows in input order into *c: up to the run's rows and bytes, never a row
 // cut. Returns false at the end of the inputs. A file error ends the chunk that holds the rows
 // before it, and the run with it.
 bool next_chunk(Run* run, Chunk* c) {
   while (run->current < run->inputs.size()) {
     Input& in = run->inputs[run->current];
+    clear_chunk(c);
     c->input = run->current;
-    c->bytes.clear();
-    c->error.clear();
-    c->consumed = 0;
     if (in.is_record) {
       ++run->current;
       c->seq = run->next_seq++;
@@ -916,12 +927,6 @@ int pump(Run* run, int jobs, Totals* t) {
   if (jobs == 1) {
     Chunk c;
     while (!g_interrupted && next_chunk(run, &c)) {
-      c.out.clear();
-      c.notes.clear();
-      c.reports.clear();
-      c.rows = c.ok = c.invalid = c.failed = 0;
-      c.store = false;
-      c.failure.clear();
       if (!c.bytes.empty() || run->inputs[c.input].is_record) size_chunk(*run, &c);
       if (g_interrupted) {
         discard_reports(*run, c);
@@ -935,6 +940,7 @@ int pump(Run* run, int jobs, Totals* t) {
     std::mutex source_lock, lock;
     std::condition_variable ready, space;
     std::map<long, std::unique_ptr<Chunk>> done;
+    std::vector<std::unique_ptr<Chunk>> spare;
     std::size_t in_flight = 0;
     bool stop = false, source_ended = false;
     long chunks = -1;  // how many there are, once the source has ended
@@ -946,13 +952,19 @@ int pump(Run* run, int jobs, Totals* t) {
       sigaddset(&block, SIGINT);
       ::pthread_sigmask(SIG_BLOCK, &block, nullptr);
       for (;;) {
+        std::unique_ptr<Chunk> c;
         {
           std::unique_lock<std::mutex> l(lock);
           space.wait(l, [&] { return stop || in_flight < window; });
           if (stop) break;
           ++in_flight;
+          // A written chunk comes back with its buffers, so no chunk costs fresh pages.
+          if (!spare.empty()) {
+            c = std::move(spare.back());
+            spare.pop_back();
+          }
         }
-        auto c = std::make_unique<Chunk>();
+        if (!c) c = std::make_unique<Chunk>();
         bool got;
         {
           std::lock_guard<std::mutex> s(source_lock);
@@ -997,6 +1009,7 @@ int pump(Run* run, int jobs, Totals* t) {
       {
         std::lock_guard<std::mutex> l(lock);
         --in_flight;
+        spare.push_back(std::move(c));
         space.notify_all();
       }
       if (!failure.empty()) break;
