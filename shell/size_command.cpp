@@ -746,7 +746,7 @@ bool next_chunk(Run* run, Chunk* c) {
       c->seq = run->next_seq++;
       return true;
     }
-    if (g_interrupted) return false;
+    if (g_interrupted || g_abandoned) return false;
     if (in.finished) ++run->current;
   }
   return false;
