@@ -684,6 +684,25 @@ bool next_chunk(Run* run, Chunk* c) {
       c->bytes.append(in.pending, span, in.at - span);
       c->consumed += in.at - span;
     };
+    // Bytes read with no quote among them end their rows at each line end: one search a row
+    // in this, the one part of the run that no other thread can share.
+    const char* const quoteless_end =
+        std::memchr(in.pending.data() + in.at, '"', in.pending.size() - in.at) == nullptr
+            ? in.pending.data() + in.pending.size()
+            : nullptr;
+    if (quoteless_end != nullptr) {
+      const char* p = in.pending.data() + in.at;
+      const char* const stop =
+          p + std::min(quoteless_end - p, static_cast<std::ptrdiff_t>(run->byte_cap));
+      while (rows < run->row_cap) {
+        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
+        if (nl == nullptr) break;
+        p = static_cast<const char*>(nl) + 1;
+        ++rows;
+        ++in.line;
+      }
+      in.at = static_cast<std::size_t>(p - in.pending.data());
+    }
     while (rows < run->row_cap && c->bytes.size() + (in.at - span) < run->byte_cap) {
       std::size_t length = 0, open = 0;
       int inner = 0;

@@ -164,11 +164,15 @@ TEST_F(SizeCommand, QuotedFieldsAndUnknownColumnsCarriedThrough) {
   write_text("t.csv",
              std::string("note,") + kHeader + ",\"gauge\"\n" +
                  "\"pump 3, \"\"north\"\"\",\"w\",liquid,63,10,\"63\",25000,5,1,0.5,100,0.1,"
-                 "\"DM-3\nspare\"\n");
+                 "\"DM-3\nspare\"\n" +
+                 "x,y,liquid,63,10,63,0,5,1,0.5,100,0.1,z\n");
   const Ran ran = run_size({"t.csv"});
-  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  EXPECT_EQ(ran.status, kExitSomeNotSized) << ran.err;
+  // The row after a field of two lines starts on line 4.
+  EXPECT_NE(ran.err.find("t.csv:4: gauge_dp (column 7): not greater than zero"), std::string::npos)
+      << ran.err;
   const Rows rows = parse(ran.out);
-  ASSERT_EQ(rows.rows.size(), 1u);
+  ASSERT_EQ(rows.rows.size(), 2u);
   EXPECT_EQ(rows.header.front(), "note");
   EXPECT_EQ(rows.header.at(12), "gauge");
   EXPECT_EQ(rows.header.at(13), "status");
@@ -298,9 +302,11 @@ TEST_F(SizeCommand, SameOutputOnOneThreadAndOnMany) {
   for (int i = 0; i < 30000; ++i) {
     const char* media[] = {"gas", "steam", "liquid"};
     std::uniform_real_distribution<float> u(0.5f, 1.5f);
-    t += "p" + std::to_string(i) + "," + media[rng() % 3] + "," + shortest_text(63 * u(rng)) + "," +
-         shortest_text(10 * u(rng)) + "," + shortest_text(63 * u(rng)) + ",25000," +
-         shortest_text(5 * u(rng)) + ",1,0.5," + shortest_text(100 * u(rng)) + ",0.1," +
+    // Now and then a tag over two lines, so rows cross the chunks' line counts.
+    t += (i % 50 == 0 ? "\"p" + std::to_string(i) + "\nnorth\"" : "p" + std::to_string(i)) + "," +
+         media[rng() % 3] + "," + shortest_text(63 * u(rng)) + "," + shortest_text(10 * u(rng)) +
+         "," + shortest_text(63 * u(rng)) + ",25000," + shortest_text(5 * u(rng)) + ",1,0.5," +
+         shortest_text(100 * u(rng)) + ",0.1," +
          (i % 97 == 0 ? "bad" : shortest_text(0.0001015f * u(rng))) + ",998.9,1.3\n";
   }
   write_text("t.csv", t);
