@@ -1,12 +1,14 @@
 # make run   builds everything and starts the calculator in the current folder
 # make test  builds everything and runs every test: unit, sanitizers, end to end in tmux
+# make install [PREFIX=/usr/local] [DESTDIR=...]  orifice and list.com side by side, man pages
 BUILD      := build
 ASAN_BUILD := build-asan
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DORIFICE_WERROR=ON)
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test unit sanitize e2e bench clean
+.PHONY: all deps build run test unit sanitize e2e bench install clean
 
 all: build
 
@@ -34,6 +36,9 @@ e2e: build
 
 bench: build
 	./$(BUILD)/orifice_bench
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

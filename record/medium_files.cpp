@@ -224,3 +224,11 @@ void close_medium_files(MediumFiles& files) {
     h = -1;
   }
 }
+
+void encode_record(const Record& record, unsigned char (&bytes)[kRecordBytes]) {
+  encode(record, bytes);
+}
+
+void decode_record(const unsigned char (&bytes)[kRecordBytes], Record& record) {
+  decode(bytes, record);
+}

@@ -41,3 +41,8 @@ bool store_medium(const MediumFiles& files, int medium);
 
 // Closes the three files in the order gas, steam, liquid.
 void close_medium_files(MediumFiles& files);
+
+// The record as its file holds it, and back: 264 bytes, slot i at offset 4*i as a
+// little-endian single, every bit kept (NaN payloads and infinities too).
+void encode_record(const Record& record, unsigned char (&bytes)[kRecordBytes]);
+void decode_record(const unsigned char (&bytes)[kRecordBytes], Record& record);

@@ -1,4 +1,5 @@
-// The program's entry: takes no arguments, ends with status 0 after the user leaves the menu.
+// The program's entry: without arguments the calculator, which ends with status 0 after the user
+// leaves the menu; with arguments the command line's subcommands.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -6,6 +7,7 @@
 #include "con/console.h"
 #include "con/terminal.h"
 #include "record/medium_files.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
 namespace {
@@ -43,7 +45,8 @@ void MAIN() {
   }
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return run_command_line(argc, argv);
   MAIN();
   return 0;
 }

@@ -1,0 +1,113 @@
+// What one row of `orifice size` costs, piece by piece: reading a row of a table (its fields and
+// numbers), sizing its point, writing its output row; and a whole table run on one thread.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calc/CALC.h"
+#include "record/record.h"
+#include "shell/point_columns.h"
+#include "shell/size_command.h"
+#include "shell/table.h"
+
+namespace {
+
+// The worked water example in the columns a user gives: tag, medium and 14 inputs.
+const char kRow[] = "w17,liquid,63,10,63,25000,20,5,1,0.5,100,0.1,0.0001015,998.9,1.3,0.9";
+
+void BM_SplitRow(benchmark::State& state) {
+  std::vector<std::string_view> fields;
+  std::string scratch;
+  for (auto _ : state) {
+    table::split_row(kRow, ',', &fields, &scratch);
+    benchmark::DoNotOptimize(fields.data());
+  }
+}
+BENCHMARK(BM_SplitRow);
+
+void BM_ReadRow(benchmark::State& state) {
+  std::vector<std::string_view> fields;
+  std::string scratch;
+  float values[16];
+  for (auto _ : state) {
+    table::split_row(kRow, ',', &fields, &scratch);
+    for (std::size_t i = 2; i < fields.size(); ++i)
+      table::read_number_field(fields[i], false, &values[i - 2]);
+    benchmark::DoNotOptimize(values);
+  }
+}
+BENCHMARK(BM_ReadRow);
+
+Point water_point() {
+  Point p;
+  std::memcpy(p.record, ISX_INITIAL, sizeof p.record);
+  const float inputs[] = {63, 10, 63, 25000, 20, 5, 1, 0.5f, 100, 0.1f, 0.0001015f, 998.9f};
+  for (int i = 0; i < 12; ++i) p.record[i + 1] = inputs[i];
+  p.record[15] = 1.3f;
+  p.record[16] = 0.9f;
+  p.medium = 2;
+  return p;
+}
+
+void BM_SizeRow(benchmark::State& state) {
+  const Point start = water_point();
+  Point p;
+  for (auto _ : state) {
+    std::memcpy(&p, &start, sizeof p);
+    size_point(&p);
+    benchmark::DoNotOptimize(p.sizing);
+  }
+  if (p.status != PointStatus::ok) state.SkipWithError("the water point was not sized");
+}
+BENCHMARK(BM_SizeRow);
+
+void BM_WriteRow(benchmark::State& state) {
+  Point p = water_point();
+  size_point(&p);
+  const auto groups = standard_columns(false);
+  std::vector<std::string> names(16, "input");
+  for (const auto& g : groups) g->names(&names);
+  table::RowWriter w(table::RowWriter::Format::csv, names);
+  std::string out;
+  out.reserve(1 << 20);
+  for (auto _ : state) {
+    if (out.size() > (1 << 19)) out.clear();
+    w.begin(&out);
+    w.csv_fields(kRow, 16);
+    for (const auto& g : groups) g->values(p, &w);
+    w.end();
+  }
+  benchmark::DoNotOptimize(out.data());
+}
+BENCHMARK(BM_WriteRow);
+
+// The whole command on one thread: a table of the water row 100000 times, output to /dev/null.
+void BM_SizeTableOneThread(benchmark::State& state) {
+  char name[] = "/tmp/orifice-bench-XXXXXX";
+  const int fd = ::mkstemp(name);
+  std::string text =
+      "tag,medium,max_flow,min_flow,gauge_flow,gauge_dp,temperature,excess_pressure,"
+      "barometric_pressure,permissible_loss,pipe_diameter,roughness,viscosity,density,"
+      "adiabatic_exponent,compressibility\n";
+  constexpr int kRows = 100000;
+  for (int i = 0; i < kRows; ++i) (text += kRow) += '\n';
+  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    state.SkipWithError("cannot write the table");
+  ::close(fd);
+  const int sink = ::open("/dev/null", O_WRONLY);
+  for (auto _ : state) {
+    const int status = run_size_command({"-j", "1", name}, 0, sink, sink);
+    if (status != 0) state.SkipWithError("the table was not sized");
+  }
+  ::close(sink);
+  ::unlink(name);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SizeTableOneThread)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,183 @@
+// A point's tests and calculation, its messages, and the standard groups of output columns.
+#include "shell/point_columns.h"
+
+#include <array>
+#include <cstring>
+
+#include "record/cp866.h"
+#include "screens/screens.h"
+
+const InputColumn kInputColumns[16] = {
+    {"max_flow", slot::kMaxFlow},
+    {"min_flow", slot::kMinFlow},
+    {"gauge_flow", slot::kGaugeFlow},
+    {"gauge_dp", slot::kGaugeDrop},
+    {"temperature", slot::kTemperature},
+    {"excess_pressure", slot::kExcessPressure},
+    {"barometric_pressure", slot::kBarometric},
+    {"permissible_loss", slot::kPermissibleLoss},
+    {"pipe_diameter", slot::kPipeDiameter},
+    {"roughness", slot::kRoughness},
+    {"viscosity", slot::kViscosity},
+    {"density", slot::kDensity},
+    {"pipe_expansion", slot::kPipeExpansion},
+    {"plate_expansion", slot::kPlateExpansion},
+    {"adiabatic_exponent", slot::kAdiabatic},
+    {"compressibility", slot::kCompressibility},
+};
+
+std::string_view input_column_name(int slot) {
+  for (const InputColumn& c : kInputColumns)
+    if (c.slot == slot) return c.name;
+  return {};
+}
+
+void size_point(Point* point) {
+  // As Enter on the last field: the fields in the form's order, the first not above zero is
+  // the one to change, and nothing is calculated then.
+  const int last = 13 - point->medium;
+  for (int k = 0; k <= last; ++k) {
+    const int s = kFormFieldSlot[k];
+    if (!(point->record[s] > 0.0f)) {
+      point->status = PointStatus::invalid;
+      point->invalid_column = input_column_name(s);
+      return;
+    }
+  }
+  point->sizing = size_record(point->record, point->medium);
+  point->status = point->sizing.code == point->medium ? PointStatus::ok : PointStatus::failed;
+}
+
+std::string invalid_message(std::string_view column) {
+  // The form's message for a value that is not greater than zero.
+  std::string text = reinterpret_cast<const char*>(u8"Неправильное значение: ");
+  text += column;
+  return text;
+}
+
+namespace {
+
+// The error box's texts once, as UTF-8 without the blanks that place them in the box.
+const std::array<std::string, kErrEntries>& failure_messages() {
+  static const std::array<std::string, kErrEntries> texts = [] {
+    std::array<std::string, kErrEntries> t;
+    for (int i = 0; i < kErrEntries; ++i) {
+      std::string_view msg = ERR[i].MSG;
+      while (!msg.empty() && msg.front() == ' ') msg.remove_prefix(1);
+      while (!msg.empty() && msg.back() == ' ') msg.remove_suffix(1);
+      t[static_cast<std::size_t>(i)] = cp866::to_utf8(msg);
+    }
+    return t;
+  }();
+  return texts;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_word(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != b[i]) return false;
+  return true;
+}
+
+class OutcomeColumns final : public ColumnProvider {
+ public:
+  void names(std::vector<std::string>* out) const override {
+    for (const char* n : {"status", "code", "message", "passes"}) out->emplace_back(n);
+  }
+  void values(const Point& p, table::RowWriter* row) const override {
+    switch (p.status) {
+      case PointStatus::ok:
+        row->text("ok");
+        row->integer(p.sizing.code);
+        row->text("");
+        row->integer(p.sizing.passes);
+        break;
+      case PointStatus::failed:
+        row->text("failed");
+        row->integer(p.sizing.code);
+        row->text(failure_message(p.sizing.code));
+        row->integer(p.sizing.passes);
+        break;
+      case PointStatus::invalid:
+        row->text("invalid");
+        row->none();
+        row->text(invalid_message(p.invalid_column));
+        row->none();
+        break;
+    }
+  }
+};
+
+// The results a user of the plate looks for, with their slots.
+struct ResultColumn {
+  const char* name;
+  int slot;
+};
+constexpr ResultColumn kResults[] = {
+    {"m", slot::kResultM},
+    {"alpha", slot::kAlpha},
+    {"bore_20c", slot::kBore},
+    {"bore_tolerance", slot::kBoreTolerance},
+    {"check_flow", slot::kCheckFlow},
+    {"check_deviation", slot::kCheckDeviation},
+    {"error_1", slot::kError1},
+    {"error_2", slot::kError2},
+    {"error_3", slot::kError3},
+    {"k_re", slot::kKRe},
+};
+
+class ResultColumns final : public ColumnProvider {
+ public:
+  void names(std::vector<std::string>* out) const override {
+    for (const ResultColumn& r : kResults) out->emplace_back(r.name);
+  }
+  // Only a sized point has results; a failed one holds half a calculation, which --slots shows.
+  void values(const Point& p, table::RowWriter* row) const override {
+    for (const ResultColumn& r : kResults) {
+      if (p.status == PointStatus::ok)
+        row->number(p.record[r.slot]);
+      else
+        row->none();
+    }
+  }
+};
+
+class SlotColumns final : public ColumnProvider {
+ public:
+  void names(std::vector<std::string>* out) const override {
+    for (int i = 0; i < kRecordSlots; ++i) out->push_back("s" + std::to_string(i));
+  }
+  void values(const Point& p, table::RowWriter* row) const override {
+    for (int i = 0; i < kRecordSlots; ++i) row->number(p.record[i]);
+  }
+};
+
+}  // namespace
+
+std::string_view failure_message(short code) {
+  const int entry = -code - 1;
+  if (entry < 0 || entry >= kErrEntries) return {};
+  return failure_messages()[static_cast<std::size_t>(entry)];
+}
+
+short medium_by_name(std::string_view name) {
+  if (same_word(name, "gas") || name == "0") return 0;
+  if (same_word(name, "steam") || name == "1") return 1;
+  if (same_word(name, "liquid") || name == "2") return 2;
+  return -1;
+}
+
+std::string_view medium_name(short medium) {
+  static constexpr std::string_view kNames[kMedia] = {"gas", "steam", "liquid"};
+  return medium >= 0 && medium < kMedia ? kNames[medium] : std::string_view{};
+}
+
+std::vector<std::unique_ptr<ColumnProvider>> standard_columns(bool slots) {
+  std::vector<std::unique_ptr<ColumnProvider>> groups;
+  groups.push_back(std::make_unique<OutcomeColumns>());
+  groups.push_back(std::make_unique<ResultColumns>());
+  if (slots) groups.push_back(std::make_unique<SlotColumns>());
+  return groups;
+}

@@ -1,0 +1,1320 @@
+// `orifice size` and `orifice report`.
+//
+// A run reads its inputs in chunks of rows, sizes the chunks on worker threads and writes them
+// in input order, so the output is the same for any number of threads and memory stays within
+// a few dozen megabytes whatever the input's size. Whatever can be refused (options, files,
+// headers, the reports folder, a record to be stored) is refused before the first row is
+// written; a bad row is one row with status "invalid" and never stops the others.
+#include "shell/size_command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "calc/CALC.h"
+#include "record/cp866.h"
+#include "record/medium_files.h"
+#include "record/record.h"
+#include "screens/screens.h"
+#include "shell/point_columns.h"
+#include "shell/table.h"
+
+const char kSizeUsage[] =
+    "usage: orifice size [options] [FILE...]\n"
+    "\n"
+    "Sizes the orifice plate of every point: a stored record (gas.dat, vapor.dat, water.dat,\n"
+    "or any 264-byte record with --medium) or every row of a table (CSV with a header row;\n"
+    "comma, semicolon or TAB, told from the header). No FILE, or -, reads standard input.\n"
+    "One output row a point, in input order, on standard output.\n"
+    "\n"
+    "options:\n"
+    "  --medium M     gas, steam or liquid (0, 1, 2): the medium of records and of rows\n"
+    "                 without a medium column or value\n"
+    "  --store        write each sized record back into its file, as the program stores\n"
+    "  --reports DIR  write the report of every sized point as DIR/TAG.dat\n"
+    "  --slots        add every slot of the record, s0 ... s65\n"
+    "  --json         JSON Lines instead of CSV\n"
+    "  -j, --jobs N   threads (default: every core)\n"
+    "  -h, --help     this text\n"
+    "\n"
+    "table columns (any case, any order; others are carried to the output): tag, medium,\n"
+    "  max_flow, min_flow, gauge_flow, gauge_dp, temperature, excess_pressure,\n"
+    "  barometric_pressure, permissible_loss, pipe_diameter, roughness, viscosity, density,\n"
+    "  pipe_expansion, plate_expansion, adiabatic_exponent, compressibility\n"
+    "output columns after the input's: status (ok, invalid, failed), code, message, passes,\n"
+    "  m, alpha, bore_20c, bore_tolerance, check_flow, check_deviation, error_1, error_2,\n"
+    "  error_3, k_re\n"
+    "\n"
+    "exit status: 0 every point sized, 1 some point invalid or failed, 2 a usage or file\n"
+    "error, 130 interrupted.\n";
+
+const char kReportUsage[] =
+    "usage: orifice report [--cp866] FILE\n"
+    "\n"
+    "Writes the report of the stored record FILE (gas.dat, vapor.dat, water.dat) on standard\n"
+    "output: its 66 lines as UTF-8, or with --cp866 the bytes of vema.dat itself.\n"
+    "\n"
+    "exit status: 0 written, 2 a usage or file error.\n";
+
+namespace {
+
+// --- Output on descriptors -----------------------------------------------------------------
+
+// Writes all of `bytes`; an interrupted or partial write goes on, so a row is never cut.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void say(int fd, const std::string& message) { write_all(fd, "orifice: " + message + "\n"); }
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// --- Options -------------------------------------------------------------------------------
+
+struct Options {
+  short medium = -1;
+  bool store = false;
+  bool slots = false;
+  bool json = false;
+  bool help = false;
+  std::string reports;
+  int jobs = 0;  // 0: every core
+  std::vector<std::string> files;
+};
+
+// Returns an empty text, or what is wrong with the command line.
+std::string parse_options(const std::vector<std::string>& args, Options* o) {
+  bool only_files = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (only_files || a == "-" || a.empty() || a[0] != '-') {
+      o->files.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_files = true;
+      continue;
+    }
+    // An option's value follows it, or stands after '=' (--medium=gas) or right after -j.
+    std::string name = a, value;
+    bool has_value = false;
+    if (const std::size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+      has_value = true;
+    } else if (a.rfind("-j", 0) == 0 && a.size() > 2) {
+      name = "-j";
+      value = a.substr(2);
+      has_value = true;
+    }
+    auto take_value = [&]() -> bool {
+      if (has_value) return true;
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+    if (name == "--help" || name == "-h") {
+      o->help = true;
+    } else if (name == "--store") {
+      o->store = true;
+    } else if (name == "--slots") {
+      o->slots = true;
+    } else if (name == "--json") {
+      o->json = true;
+    } else if (name == "--medium") {
+      if (!take_value()) return "--medium needs a medium: gas, steam or liquid";
+      o->medium = medium_by_name(trimmed(value));
+      if (o->medium < 0)
+        return "unknown medium " + quoted(value) + ": gas, steam or liquid (0, 1, 2)";
+    } else if (name == "--reports") {
+      if (!take_value() || value.empty()) return "--reports needs a folder";
+      o->reports = value;
+    } else if (name == "-j" || name == "--jobs") {
+      if (!take_value()) return name + " needs a number of threads";
+      int n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || n < 1)
+        return "the number of threads " + quoted(value) + " is not a whole number above zero";
+      o->jobs = std::min(n, 256);
+    } else {
+      return "unknown option " + a;
+    }
+  }
+  return {};
+}
+
+// --- Inputs --------------------------------------------------------------------------------
+
+// What a column of a table is to the sizing: an input slot (1-16) or one of these.
+constexpr int kCarried = -1;    // not the calculation's: written to the output as it came
+constexpr int kTag = -2;        // the point's name, for its report file; carried too
+constexpr int kMediumCol = -3;  // carried too
+constexpr int kReplaced = -4;   // a column the output writes anew (an earlier run's status...)
+
+// The longest row taken: longer is no table of points, and memory stays bounded.
+constexpr std::size_t kMaxRowBytes = 1 << 20;
+
+struct Layout {
+  char separator = ',';
+  bool decimal_comma = false;
+  std::vector<std::string> names;  // as the header writes them, blanks around taken off
+  std::vector<int> role;
+  int slot_column[kRecordSlots];
+  int tag_column = -1;
+  int medium_column = -1;
+  bool whole_echo = false;  // every column is written back, in the output's notation
+};
+
+struct Input {
+  std::string name;   // as given; "-" is standard input
+  std::string shown;  // in messages
+  int fd = -1;
+  bool owned = false;
+  bool regular = false;
+  long long size = -1;  // bytes, when known
+
+  bool is_record = false;
+  short medium = -1;
+  unsigned char record[kRecordBytes];
+  std::string tag;    // a record's report name: its file name without ".dat"
+  int store_fd = -1;  // open for --store
+  bool record_taken = false;
+
+  Layout layout;
+  std::string pending;  // read and not yet handed out
+  std::size_t at = 0;   // first byte of `pending` not yet handed out
+  long line = 1;        // line number of the byte at `at`
+  bool eof = false;
+  bool finished = false;
+
+  Input() = default;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  ~Input() {
+    if (owned && fd >= 0) ::close(fd);
+    if (store_fd >= 0 && store_fd != fd) ::close(store_fd);
+  }
+};
+
+std::atomic<bool> g_interrupted{false};
+// The run has stopped (a file error): a reader waiting on a slow input gives up too.
+std::atomic<bool> g_abandoned{false};
+
+// Reads more of a table into `pending`. Returns an empty text, or the system's reason. A pipe
+// or a terminal is waited on in short steps, so that Ctrl+C is not held up by a silent input;
+// with `idle` given, a tenth of a second without input sets it and returns, so the rows read
+// so far are sized and written while a slow writer is still at work.
+std::string read_more(Input* in, std::size_t want, bool* idle = nullptr) {
+  if (in->at > 0 && in->at >= in->pending.size() / 2) {
+    in->pending.erase(0, in->at);
+    in->at = 0;
+  }
+  const std::size_t old = in->pending.size();
+  in->pending.resize(old + want);
+  for (;;) {
+    if (g_interrupted || g_abandoned) {
+      in->pending.resize(old);
+      return {};
+    }
+    if (!in->regular) {
+      pollfd p{in->fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, 100);
+      if (ready < 0) continue;  // a signal: the loop looks at the flags again
+      if (ready == 0) {
+        if (idle == nullptr) continue;
+        *idle = true;
+        in->pending.resize(old);
+        return {};
+      }
+    }
+    const ssize_t n = ::read(in->fd, in->pending.data() + old, want);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) {
+      in->pending.resize(old);
+      return std::strerror(errno);
+    }
+    in->pending.resize(old + static_cast<std::size_t>(n));
+    if (n == 0) in->eof = true;
+    return {};
+  }
+}
+
+// A stored record as the program loads it: its bytes over the initial record, so a short
+// file fills only its leading slots.
+std::string read_record(int fd, unsigned char (&bytes)[kRecordBytes]) {
+  encode_record(ISX_INITIAL, bytes);
+  std::size_t done = 0;
+  while (done < sizeof bytes) {
+    const ssize_t n = ::pread(fd, bytes + done, sizeof bytes - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::strerror(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+// Whether 264 bytes are a record rather than text: a table never holds a NUL or a control
+// byte besides TAB and the line ends, and a record's heading slot 0 alone is four zero bytes.
+bool looks_binary(const unsigned char* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char b = bytes[i];
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) return true;
+  }
+  return false;
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The header of a table: its columns, checked. Returns an empty text or what is wrong, with
+// *column the column it concerns (1-based, 0 for the whole row).
+std::string read_header(std::string_view row, const std::vector<std::string>& written, Layout* L,
+                        int* column) {
+  L->separator = table::find_separator(row);
+  L->decimal_comma = L->separator != ',';
+  std::vector<std::string_view> fields;
+  std::string scratch;
+  table::split_row(row, L->separator, &fields, &scratch);
+  std::fill(std::begin(L->slot_column), std::end(L->slot_column), -1);
+  bool any_input = false;
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    const std::string name(trimmed(fields[c]));
+    const std::string key = lowered(name);
+    *column = static_cast<int>(c) + 1;
+    int role = kCarried;
+    if (key == "tag") {
+      role = kTag;
+    } else if (key == "medium") {
+      role = kMediumCol;
+    } else {
+      for (const InputColumn& ic : kInputColumns)
+        if (key == ic.name) role = ic.slot;
+      if (role == kCarried && std::find(written.begin(), written.end(), key) != written.end())
+        role = kReplaced;
+    }
+    if (role >= 0) any_input = true;
+    if (role == kTag || role == kMediumCol || role >= 0) {
+      for (std::size_t d = 0; d < c; ++d)
+        if (L->role[d] == role) return "column " + quoted(name) + " appears twice";
+    }
+    if (role == kTag) L->tag_column = static_cast<int>(c);
+    if (role == kMediumCol) L->medium_column = static_cast<int>(c);
+    if (role >= 0) L->slot_column[role] = static_cast<int>(c);
+    L->names.push_back(name);
+    L->role.push_back(role);
+  }
+  *column = 0;
+  L->whole_echo =
+      L->separator == ',' && std::find(L->role.begin(), L->role.end(), kReplaced) == L->role.end();
+  if (!any_input)
+    return "no column of the sizing's inputs (max_flow, min_flow, gauge_flow, gauge_dp, ...): "
+           "not a table of points";
+  return {};
+}
+
+// --- Rows into points ----------------------------------------------------------------------
+
+struct PendingReport {
+  std::string temp;  // its file in the reports folder, written whole
+  std::string tag;   // the point's name; empty: its row number
+  long row = 0;      // its row in the chunk, from 0
+};
+
+struct Chunk {
+  long seq = 0;
+  std::size_t input = 0;
+  long first_line = 1;
+  std::string bytes;         // whole rows, each with its line end
+  std::size_t consumed = 0;  // bytes of the input these rows were
+
+  std::string out;
+  std::vector<std::string> notes;  // why rows were not sized, for people
+  long rows = 0, ok = 0, invalid = 0, failed = 0;
+  std::vector<PendingReport> reports;
+  bool store = false;
+  unsigned char stored[kRecordBytes];
+  std::string error;    // a file error of the input after the chunk's rows: the run ends with it
+  std::string failure;  // a report that could not be written: the rows before it stand
+};
+
+// How many notes on rows a chunk keeps, and a run shows.
+constexpr std::size_t kNotesShown = 10;
+
+struct Run {
+  Options opt;
+  std::deque<Input> inputs;  // in place: each holds its descriptors
+  std::vector<std::unique_ptr<ColumnProvider>> groups;
+  std::vector<std::string> names;  // the output's columns
+  table::RowWriter::Format format = table::RowWriter::Format::csv;
+  int reports_dir = -1;
+  std::string reports_shown;
+  std::size_t row_cap = 16384;
+  std::size_t byte_cap = 1 << 20;
+  int out = 1, err = 2;
+  bool out_tty = false;
+
+  // The source of chunks: one thread at a time.
+  std::size_t current = 0;
+  long next_seq = 0;
+
+  ~Run() {
+    if (reports_dir >= 0) ::close(reports_dir);
+  }
+};
+
+void note(Chunk* c, std::string text) {
+  if (c->notes.size() < kNotesShown) c->notes.push_back(std::move(text));
+}
+
+std::atomic<unsigned long> g_report_serial{0};
+
+// The report of a sized point into a new file of the reports folder, under a name of its own;
+// the writer gives it the point's name in output order. Never through a symbolic link: the
+// file is created here, exclusively.
+std::string write_report_file(const Run& run, const Record& record, std::string* temp) {
+  const std::string text = report_text(record);
+  for (;;) {
+    *temp =
+        ".orifice-" + std::to_string(::getpid()) + "-" + std::to_string(g_report_serial++) + ".tmp";
+    const int fd = ::openat(run.reports_dir, temp->c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return std::strerror(errno);
+    const bool written = write_all(fd, text);
+    const int write_errno = errno;
+    if (::close(fd) != 0 || !written) {
+      ::unlinkat(run.reports_dir, temp->c_str(), 0);
+      return std::strerror(written ? errno : write_errno);
+    }
+    return {};
+  }
+}
+
+// After the point: its report, then its row: the input's columns as `echo` writes them, then
+// every group of the output.
+template <typename Echo>
+void finish_point(const Run& run, Chunk* c, const Point& p, std::string_view tag,
+                  table::RowWriter* w, const Echo& echo) {
+  if (run.reports_dir >= 0 && p.status == PointStatus::ok) {
+    PendingReport r;
+    if (const std::string why = write_report_file(run, p.record, &r.temp); !why.empty()) {
+      c->failure = "cannot write a report in " + run.reports_shown + ": " + why;
+      return;
+    }
+    r.tag = std::string(tag);
+    r.row = c->rows;
+    c->reports.push_back(std::move(r));
+  }
+  w->begin(&c->out);
+  echo(w);
+  for (const auto& group : run.groups) group->values(p, w);
+  w->end();
+  ++c->rows;
+  if (p.status == PointStatus::ok) ++c->ok;
+  if (p.status == PointStatus::invalid) ++c->invalid;
+  if (p.status == PointStatus::failed) ++c->failed;
+}
+
+// A stored record's columns: its file, its medium, its inputs.
+void echo_record(const Input& in, const Point& p, table::RowWriter* w) {
+  w->text(in.name);
+  w->text(medium_name(p.medium));
+  for (const InputColumn& ic : kInputColumns) w->number(p.record[ic.slot]);
+}
+
+// A table row's columns as they came, but those the output writes anew.
+void echo_row(const Run& run, const Layout& L, std::string_view row,
+              const std::vector<std::string_view>& fields, table::RowWriter* w) {
+  // A comma-separated row without quotes is already its own CSV.
+  if (run.format == table::RowWriter::Format::csv && L.whole_echo &&
+      fields.size() == L.role.size() && std::memchr(row.data(), '"', row.size()) == nullptr &&
+      std::memchr(row.data(), '\r', row.size()) == nullptr) {
+    w->csv_fields(row, fields.size());
+    return;
+  }
+  for (std::size_t c = 0; c < L.role.size(); ++c) {
+    if (L.role[c] == kReplaced) continue;
+    if (c < fields.size())
+      w->text(fields[c]);
+    else
+      w->none();
+  }
+}
+
+void size_record_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
+  const Input& in = run.inputs[c->input];
+  Point p;
+  decode_record(in.record, p.record);
+  p.medium = in.medium;
+  size_point(&p);
+  if (p.status == PointStatus::invalid)
+    note(c, in.shown + ": " + std::string(p.invalid_column) + ": not greater than zero");
+  if (p.status == PointStatus::failed)
+    note(c, in.shown + ": code " + std::to_string(p.sizing.code) + ": " +
+                std::string(failure_message(p.sizing.code)));
+  if (p.status == PointStatus::ok && run.opt.store && in.store_fd >= 0) {
+    c->store = true;
+    encode_record(p.record, c->stored);
+  }
+  finish_point(run, c, p, in.tag, w, [&](table::RowWriter* row) { echo_record(in, p, row); });
+}
+
+// One row of a table into its point: the medium, then the numbers as the form would hold them
+// and the form's tests in the form's order, then the calculation.
+void read_point(const Layout& L, const std::vector<std::string_view>& f, short default_medium,
+                Point* p, std::string* why, int* why_column) {
+  std::memcpy(p->record, ISX_INITIAL, sizeof p->record);
+  p->status = PointStatus::invalid;
+  p->sizing = {0, 0};
+  p->medium = -1;
+  const auto invalid = [&](int column, std::string_view named, std::string reason) {
+    p->invalid_column = named;
+    *why_column = column;
+    *why = std::move(reason);
+  };
+  if (f.size() != L.names.size()) {
+    const std::size_t c = std::min(f.size(), L.names.size() - 1);
+    invalid(static_cast<int>(c), L.names[c],
+            std::to_string(f.size()) + (f.size() == 1 ? " field" : " fields") + ", the header " +
+                std::to_string(L.names.size()));
+    return;
+  }
+  short medium = default_medium;
+  if (L.medium_column >= 0) {
+    const std::string_view text = trimmed(f[static_cast<std::size_t>(L.medium_column)]);
+    if (!text.empty()) {
+      medium = medium_by_name(text);
+      if (medium < 0) {
+        invalid(L.medium_column, "medium",
+                "unknown medium " + quoted(text) + " (gas, steam, liquid or 0, 1, 2)");
+        return;
+      }
+    }
+  }
+  if (medium < 0) {
+    invalid(L.medium_column, "medium", "no medium: give it in a medium column or with --medium");
+    return;
+  }
+  p->medium = medium;
+
+  bool given[kRecordSlots] = {};
+  bool unreadable[kRecordSlots] = {};
+  for (const InputColumn& ic : kInputColumns) {
+    const int c = L.slot_column[ic.slot];
+    if (c < 0) continue;
+    float v = 0;
+    switch (table::read_number_field(f[static_cast<std::size_t>(c)], L.decimal_comma, &v)) {
+      case table::NumberField::value:
+        p->record[ic.slot] = v;
+        given[ic.slot] = true;
+        break;
+      case table::NumberField::empty:
+        break;
+      case table::NumberField::unreadable:
+        given[ic.slot] = unreadable[ic.slot] = true;
+        break;
+    }
+  }
+  const auto bad_number = [&](int s) {
+    const int c = L.slot_column[s];
+    invalid(c, input_column_name(s),
+            quoted(trimmed(f[static_cast<std::size_t>(c)])) + " is not a number");
+  };
+  // The form's fields first, in its order: the first that would fail is the one named.
+  const int last = 13 - medium;
+  for (int k = 0; k <= last; ++k) {
+    const int s = kFormFieldSlot[k];
+    if (unreadable[s]) {
+      bad_number(s);
+      return;
+    }
+    if (!(p->record[s] > 0.0f)) {
+      invalid(L.slot_column[s], input_column_name(s),
+              given[s] ? "not greater than zero" : "no value");
+      return;
+    }
+  }
+  // Then the inputs the form does not show, which the calculation may read all the same.
+  for (const InputColumn& ic : kInputColumns) {
+    if (unreadable[ic.slot]) {
+      bad_number(ic.slot);
+      return;
+    }
+  }
+  size_point(p);
+}
+
+void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
+  const Input& in = run.inputs[c->input];
+  const Layout& L = in.layout;
+  std::vector<std::string_view> fields;
+  fields.reserve(L.names.size() + 1);
+  std::string scratch;
+  std::string why;
+  Point p;
+  std::string_view rest = c->bytes;
+  long line = c->first_line;
+  c->out.reserve(c->bytes.size() * 2 + (c->bytes.size() / 64 + 1) * 320);
+  while (!rest.empty() && c->failure.empty()) {
+    std::size_t length = 0, open = 0;
+    int inner = 0;
+    std::size_t step = table::find_row_end(rest, &length, &inner, &open);
+    if (step == 0) step = rest.size();
+    const std::string_view row = rest.substr(0, length);
+    rest.remove_prefix(step);
+    const long row_line = line;
+    line += 1 + inner;
+    if (row.empty()) continue;  // a blank line is no point
+
+    table::split_row(row, L.separator, &fields, &scratch);
+    int why_column = -1;
+    read_point(L, fields, run.opt.medium, &p, &why, &why_column);
+    if (c->notes.size() >= kNotesShown) {
+      // enough said about this chunk's rows
+    } else if (p.status == PointStatus::invalid) {
+      std::string where = in.shown + ":" + std::to_string(row_line) + ": ";
+      if (why_column >= 0)
+        where += L.names[static_cast<std::size_t>(why_column)] + " (column " +
+                 std::to_string(why_column + 1) + "): ";
+      else
+        where += std::string(p.invalid_column) + ": ";
+      note(c, where + why);
+    } else if (p.status == PointStatus::failed) {
+      note(c, in.shown + ":" + std::to_string(row_line) + ": code " +
+                  std::to_string(p.sizing.code) + ": " +
+                  std::string(failure_message(p.sizing.code)));
+    }
+    std::string_view tag;
+    if (L.tag_column >= 0 && static_cast<std::size_t>(L.tag_column) < fields.size())
+      tag = fields[static_cast<std::size_t>(L.tag_column)];
+    finish_point(run, c, p, tag, w,
+                 [&](table::RowWriter* out) { echo_row(run, L, row, fields, out); });
+  }
+}
+
+void size_chunk(const Run& run, Chunk* c) {
+  table::RowWriter w(run.format, run.names);
+  if (run.inputs[c->input].is_record)
+    size_record_chunk(run, c, &w);
+  else
+    size_table_chunk(run, c, &w);
+}
+
+// --- The source of chunks ------------------------------------------------------------------
+
+// Empties a chunk for its next rows; its buffers keep their room.
+void clear_chunk(Chunk* c) {
+  c->bytes.clear();
+  c->out.clear();
+  c->notes.clear();
+  c->reports.clear();
+  c->rows = c->ok = c->invalid = c->failed = 0;
+  c->store = false;
+  c->error.clear();
+  c->failure.clear();
+  c->consumed = 0;
+}
+
+// The next chunk of rows in input order into *c: up to the run's rows and bytes, never a row
+// cut. Returns false at the end of the inputs. A file error ends the chunk that holds the rows
+// before it, and the run with it.
+bool next_chunk(Run* run, Chunk* c) {
+  while (run->current < run->inputs.size()) {
+    Input& in = run->inputs[run->current];
+    clear_chunk(c);
+    c->input = run->current;
+    if (in.is_record) {
+      ++run->current;
+      c->seq = run->next_seq++;
+      c->consumed = kRecordBytes;
+      return true;
+    }
+    if (in.finished) {
+      ++run->current;
+      continue;
+    }
+    c->first_line = in.line;
+    std::size_t rows = 0;
+    std::size_t span = in.at;  // start of the rows not yet copied into the chunk
+    const auto take_span = [&] {
+      c->bytes.append(in.pending, span, in.at - span);
+      c->consumed += in.at - span;
+    };
+    // Bytes read with no quote among them end their rows at each line end: one search a row
+    // in this, the one part of the run that no other thread can share.
+    const char* const quoteless_end =
+        std::memchr(in.pending.data() + in.at, '"', in.pending.size() - in.at) == nullptr
+            ? in.pending.data() + in.pending.size()
+            : nullptr;
+    if (quoteless_end != nullptr) {
+      const char* p = in.pending.data() + in.at;
+      const char* const stop =
+          p + std::min(quoteless_end - p, static_cast<std::ptrdiff_t>(run->byte_cap));
+      while (rows < run->row_cap) {
+        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
+        if (nl == nullptr) break;
+        p = static_cast<const char*>(nl) + 1;
+        ++rows;
+        ++in.line;
+      }
+      in.at = static_cast<std::size_t>(p - in.pending.data());
+    }
+    while (rows < run->row_cap && c->bytes.size() + (in.at - span) < run->byte_cap) {
+      std::size_t length = 0, open = 0;
+      int inner = 0;
+      const std::string_view rest = std::string_view(in.pending).substr(in.at);
+      const std::size_t step = table::find_row_end(rest, &length, &inner, &open);
+      if (step > 0) {
+        in.at += step;
+        in.line += 1 + inner;
+        ++rows;
+        continue;
+      }
+      if (!in.eof) {
+        if (rest.size() > kMaxRowBytes) {
+          c->error =
+              in.shown + ":" + std::to_string(in.line) + ": a row longer than 1 MiB" +
+              (open != std::string_view::npos ? " (a quoted field that is not closed?)" : "");
+          break;
+        }
+        if (g_interrupted || g_abandoned) break;
+        take_span();
+        bool idle = false;
+        if (const std::string why = read_more(&in, std::max<std::size_t>(run->byte_cap, 1 << 16),
+                                              rows > 0 ? &idle : nullptr);
+            !why.empty()) {
+          c->error = "cannot read " + in.shown + ": " + why;
+          span = in.at;
+          break;
+        }
+        span = in.at;
+        if (idle) break;
+        continue;
+      }
+      // The end of the input: a last row without its line end, or a quote left open.
+      if (open != std::string_view::npos) {
+        const std::string_view before = rest.substr(0, open);
+        const long line =
+            in.line + static_cast<long>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t nl = before.rfind('\n');
+        const std::size_t col = open - (nl == std::string_view::npos ? 0 : nl + 1) + 1;
+        c->error = in.shown + ":" + std::to_string(line) + ":" + std::to_string(col) +
+                   ": a quoted field is not closed by the end of the input";
+        in.finished = true;
+        break;
+      }
+      if (!rest.empty()) {
+        take_span();
+        c->bytes.append(rest);
+        c->bytes.push_back('\n');
+        c->consumed += rest.size();
+        in.at = in.pending.size();
+        span = in.at;
+        ++rows;
+      }
+      in.finished = true;
+      break;
+    }
+    take_span();
+    if (!c->bytes.empty() || !c->error.empty()) {
+      if (!c->error.empty()) in.finished = true;
+      c->seq = run->next_seq++;
+      return true;
+    }
+    if (g_interrupted || g_abandoned) return false;
+    if (in.finished) ++run->current;
+  }
+  return false;
+}
+
+// --- The output side -----------------------------------------------------------------------
+
+// A point's name made a file name: no folder separator, no hidden file, no control byte, and
+// short enough for any file system once ".dat" is added.
+std::string safe_name(std::string_view tag) {
+  std::string name;
+  for (const char ch : tag) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    name.push_back(ch == '/' || b < 0x20 || b == 0x7F ? '_' : ch);
+  }
+  if (!name.empty() && name[0] == '.') name[0] = '_';
+  if (name.size() > 200) {
+    std::size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return name;
+}
+
+struct Totals {
+  long rows = 0, ok = 0, invalid = 0, failed = 0;
+  std::size_t notes_shown = 0;
+  long long bytes = 0;
+};
+
+class Progress {
+ public:
+  Progress(int fd, long long total) : fd_(fd), total_(total), shown_(::isatty(fd) == 1) {
+    start_ = last_ = std::chrono::steady_clock::now();
+  }
+  // One line, rewritten in place, for work that takes more than a second.
+  void update(const Totals& t, bool force = false) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    if (elapsed < 1.0 || (!force && now - last_ < std::chrono::milliseconds(250))) return;
+    last_ = now;
+    char line[160];
+    int n = std::snprintf(line, sizeof line, "\r%ld rows, %.0f rows/s", t.rows,
+                          static_cast<double>(t.rows) / elapsed);
+    if (total_ > 0 && t.bytes > 0) {
+      const double share =
+          std::min(1.0, static_cast<double>(t.bytes) / static_cast<double>(total_));
+      n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n),
+                         ", %.0f%%, %.0f s left", share * 100, elapsed * (1 - share) / share);
+    }
+    std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "\x1B[K");
+    write_all(fd_, line);
+    drawn_ = true;
+  }
+  void clear() {
+    if (drawn_) write_all(fd_, "\r\x1B[K");
+    drawn_ = false;
+  }
+
+ private:
+  int fd_;
+  long long total_;
+  bool shown_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point start_, last_;
+};
+
+// Removes the report files of a chunk that is not going to be written.
+void discard_reports(const Run& run, const Chunk& c) {
+  for (const PendingReport& r : c.reports) ::unlinkat(run.reports_dir, r.temp.c_str(), 0);
+}
+
+// The chunk's effects in input order: the stored record, the report files under their names,
+// the rows, the notes. Returns an empty text, or the file error that ends the run.
+std::string write_chunk(const Run& run, Chunk* c, Totals* t, Progress* progress) {
+  const Input& in = run.inputs[c->input];
+  if (c->store) {
+    std::size_t done = 0;
+    while (done < kRecordBytes) {
+      const ssize_t n =
+          ::pwrite(in.store_fd, c->stored + done, kRecordBytes - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        discard_reports(run, *c);
+        return "cannot store the record in " + in.shown + ": " + std::strerror(n < 0 ? errno : EIO);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    while (::fsync(in.store_fd) != 0) {
+      if (errno != EINTR) {
+        discard_reports(run, *c);
+        return "cannot store the record in " + in.shown + ": " + std::strerror(errno);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < c->reports.size(); ++i) {
+    const PendingReport& r = c->reports[i];
+    std::string name = safe_name(r.tag);
+    if (name.empty()) name = std::to_string(t->rows + r.row + 1);
+    name += ".dat";
+    // The new file takes the name's place whole; a symbolic link of that name is replaced, never
+    // followed.
+    if (::renameat(run.reports_dir, r.temp.c_str(), run.reports_dir, name.c_str()) != 0) {
+      const std::string why = std::strerror(errno);
+      for (std::size_t k = i; k < c->reports.size(); ++k)
+        ::unlinkat(run.reports_dir, c->reports[k].temp.c_str(), 0);
+      return "cannot write the report " + run.reports_shown + "/" + name + ": " + why;
+    }
+  }
+  if (run.out_tty || !c->notes.empty()) progress->clear();
+  if (!write_all(run.out, c->out))
+    return std::string("cannot write the output: ") + std::strerror(errno);
+  for (const std::string& n : c->notes) {
+    if (t->notes_shown < kNotesShown) {
+      say(run.err, n);
+      ++t->notes_shown;
+    }
+  }
+  t->rows += c->rows;
+  t->ok += c->ok;
+  t->invalid += c->invalid;
+  t->failed += c->failed;
+  t->bytes += static_cast<long long>(c->consumed);
+  progress->update(*t);
+  return !c->failure.empty() ? c->failure : c->error;
+}
+
+void on_interrupt(int) { g_interrupted = true; }
+
+// Ctrl+C while the run lasts: the rows written so far stay whole, the run ends with 130.
+class InterruptScope {
+ public:
+  InterruptScope() {
+    g_interrupted = false;
+    g_abandoned = false;
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // a blocking read returns, so the run can stop
+    ::sigaction(SIGINT, &sa, &old_);
+  }
+  ~InterruptScope() { ::sigaction(SIGINT, &old_, nullptr); }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  struct sigaction old_ {};
+};
+
+// The sizes of the chunks and how many may be on their way at once: together well under
+// 64 MiB, the output of a chunk counted at its largest.
+void plan_chunks(Run* run, int jobs) {
+  constexpr std::size_t kBudget = std::size_t{40} << 20;
+  // The columns a row adds at most: the results, JSON's keys, every slot.
+  const std::size_t row_out =
+      500 + (run->opt.json ? 600 : 0) + (run->opt.slots ? (run->opt.json ? 1300 : 1100) : 0);
+  const std::size_t window = jobs == 1 ? 1 : 2 * static_cast<std::size_t>(jobs) + 2;
+  const std::size_t per = kBudget / window;
+  run->byte_cap = std::clamp<std::size_t>(per / 6, std::size_t{64} << 10, std::size_t{1} << 20);
+  run->row_cap = std::clamp<std::size_t>(per / (2 * row_out), 64, 16384);
+}
+
+// The pipeline: workers take chunks from the source and size them; this thread writes them in
+// order. Returns the run's exit status.
+int pump(Run* run, int jobs, Totals* t) {
+  long long total = 0;
+  for (const Input& in : run->inputs) {
+    if (in.size < 0) {
+      total = -1;
+      break;
+    }
+    total += in.size;
+  }
+  Progress progress(run->err, total);
+  std::string failure;
+
+  if (jobs == 1) {
+    Chunk c;
+    while (!g_interrupted && next_chunk(run, &c)) {
+      if (!c.bytes.empty() || run->inputs[c.input].is_record) size_chunk(*run, &c);
+      if (g_interrupted) {
+        discard_reports(*run, c);
+        break;
+      }
+      failure = write_chunk(*run, &c, t, &progress);
+      if (!failure.empty()) break;
+    }
+  } else {
+    const std::size_t window = 2 * static_cast<std::size_t>(jobs) + 2;
+    std::mutex source_lock, lock;
+    std::condition_variable ready, space;
+    std::map<long, std::unique_ptr<Chunk>> done;
+    std::vector<std::unique_ptr<Chunk>> spare;
+    std::size_t in_flight = 0;
+    bool stop = false, source_ended = false;
+    long chunks = -1;  // how many there are, once the source has ended
+    int running = jobs;
+
+    const auto work = [&] {
+      sigset_t block;
+      sigemptyset(&block);
+      sigaddset(&block, SIGINT);
+      ::pthread_sigmask(SIG_BLOCK, &block, nullptr);
+      for (;;) {
+        std::unique_ptr<Chunk> c;
+        {
+          std::unique_lock<std::mutex> l(lock);
+          space.wait(l, [&] { return stop || in_flight < window; });
+          if (stop) break;
+          ++in_flight;
+          // A written chunk comes back with its buffers, so no chunk costs fresh pages.
+          if (!spare.empty()) {
+            c = std::move(spare.back());
+            spare.pop_back();
+          }
+        }
+        if (!c) c = std::make_unique<Chunk>();
+        bool got;
+        {
+          std::lock_guard<std::mutex> s(source_lock);
+          got = !g_interrupted && next_chunk(run, c.get());
+          if (!got) {
+            std::lock_guard<std::mutex> l(lock);
+            if (!source_ended) {
+              source_ended = true;
+              chunks = run->next_seq;
+            }
+          }
+        }
+        if (!got) {
+          std::lock_guard<std::mutex> l(lock);
+          --in_flight;
+          break;
+        }
+        if (!c->bytes.empty() || run->inputs[c->input].is_record) size_chunk(*run, c.get());
+        std::lock_guard<std::mutex> l(lock);
+        done.emplace(c->seq, std::move(c));
+        ready.notify_all();
+      }
+      std::lock_guard<std::mutex> l(lock);
+      --running;
+      ready.notify_all();
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < jobs; ++i) workers.emplace_back(work);
+
+    for (long next = 0;;) {
+      std::unique_ptr<Chunk> c;
+      {
+        std::unique_lock<std::mutex> l(lock);
+        while (!g_interrupted && !done.count(next) &&
+               !(running == 0 || (source_ended && next >= chunks)))
+          ready.wait_for(l, std::chrono::milliseconds(100));
+        if (g_interrupted || !done.count(next)) break;
+        c = std::move(done[next]);
+        done.erase(next);
+      }
+      failure = write_chunk(*run, c.get(), t, &progress);
+      {
+        std::lock_guard<std::mutex> l(lock);
+        --in_flight;
+        spare.push_back(std::move(c));
+        space.notify_all();
+      }
+      if (!failure.empty()) break;
+      ++next;
+      if (!done.count(next)) progress.update(*t);
+    }
+    {
+      std::lock_guard<std::mutex> l(lock);
+      stop = true;
+      space.notify_all();
+    }
+    g_abandoned = true;
+    for (std::thread& w : workers) w.join();
+    for (auto& [seq, c] : done) discard_reports(*run, *c);
+  }
+  progress.clear();
+  if (!failure.empty()) {
+    say(run->err, failure);
+    return kExitUsage;
+  }
+  if (g_interrupted) return kExitInterrupted;
+  if (t->invalid + t->failed > 0) {
+    const long bad = t->invalid + t->failed;
+    if (bad > static_cast<long>(t->notes_shown))
+      say(run->err, "... and " + std::to_string(bad - static_cast<long>(t->notes_shown)) + " more");
+    say(run->err, std::to_string(t->invalid + t->failed) + " of " + std::to_string(t->rows) +
+                      " points not sized: " + std::to_string(t->invalid) + " invalid, " +
+                      std::to_string(t->failed) + " failed");
+    return kExitSomeNotSized;
+  }
+  return kExitAllSized;
+}
+
+// --- Preparing a run -----------------------------------------------------------------------
+
+// Opens a stored record for --store as the program opens its medium files: a symbolic link
+// only when it is the user's own, and only onto a regular file.
+std::string open_for_store(Input* in) {
+  struct stat link {};
+  if (::lstat(in->name.c_str(), &link) != 0) return std::strerror(errno);
+  if (S_ISLNK(link.st_mode) && link.st_uid != ::geteuid())
+    return "a symbolic link of another user; not stored through it";
+  const int fd = ::open(in->name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return "not a regular file";
+  }
+  in->store_fd = fd;
+  return {};
+}
+
+// Opens every input, tells records from tables and reads each table's header; the output's
+// columns come from the first input and every other must give the same.
+std::string prepare_inputs(Run* run, int stdin_fd) {
+  if (run->opt.files.empty()) run->opt.files.push_back("-");
+  std::vector<std::string> written;
+  for (const auto& g : run->groups) g->names(&written);
+  std::vector<std::string> written_keys;
+  for (const std::string& w : written) written_keys.push_back(lowered(w));
+
+  bool stdin_taken = false;
+  for (const std::string& name : run->opt.files) {
+    Input& in = run->inputs.emplace_back();
+    in.name = name;
+    in.shown = name == "-" ? "standard input" : name;
+    if (name == "-") {
+      if (stdin_taken) return "standard input is named twice";
+      stdin_taken = true;
+      in.fd = stdin_fd;
+    } else {
+      in.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      if (in.fd < 0) return "cannot open " + name + ": " + std::strerror(errno);
+      in.owned = true;
+    }
+    struct stat st {};
+    if (::fstat(in.fd, &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return in.shown + " is a folder";
+      in.regular = S_ISREG(st.st_mode);
+      if (in.regular) in.size = static_cast<long long>(st.st_size);
+    }
+
+    const std::string base = base_name(name);
+    short known = -1;
+    for (short m = 0; m < kMedia; ++m)
+      if (base == FILES[m]) known = m;
+    bool record = known >= 0;
+    if (!record && in.regular && in.size == kRecordBytes) {
+      unsigned char bytes[kRecordBytes];
+      if (const std::string why = read_record(in.fd, bytes); !why.empty())
+        return "cannot read " + in.shown + ": " + why;
+      record = looks_binary(bytes, sizeof bytes);
+    }
+    if (record) {
+      in.is_record = true;
+      in.medium = run->opt.medium >= 0 ? run->opt.medium : known;
+      if (in.medium < 0)
+        return in.shown + ": a stored record whose medium its name does not tell: give --medium";
+      if (run->opt.store) {
+        if (const std::string why = open_for_store(&in); !why.empty())
+          return "cannot store into " + in.shown + ": " + why;
+      }
+      if (const std::string why = read_record(in.fd, in.record); !why.empty())
+        return "cannot read " + in.shown + ": " + why;
+      in.tag = base.size() > 4 && base.compare(base.size() - 4, 4, ".dat") == 0
+                   ? base.substr(0, base.size() - 4)
+                   : base;
+      in.size = kRecordBytes;
+      std::vector<std::string> names = {"file", "medium"};
+      for (const InputColumn& ic : kInputColumns) names.emplace_back(ic.name);
+      names.insert(names.end(), written.begin(), written.end());
+      if (run->names.empty()) {
+        run->names = names;
+      } else if (names != run->names) {
+        return in.shown + ": a stored record gives other columns than " + run->inputs[0].shown +
+               ": size records and tables apart";
+      }
+      continue;
+    }
+
+    // A table: its header row.
+    for (;;) {
+      std::size_t length = 0, open = 0;
+      int inner = 0;
+      const std::size_t step = table::find_row_end(in.pending, &length, &inner, &open);
+      if (step > 0 || in.eof) {
+        if (in.pending.empty()) return in.shown + ": empty, no header row";
+        if (step == 0 && open != std::string::npos)
+          return in.shown + ":1: a quoted field of the header is not closed";
+        std::string_view header = std::string_view(in.pending).substr(0, length);
+        if (header.rfind("\xEF\xBB\xBF", 0) == 0) header.remove_prefix(3);  // a UTF-8 mark
+        int column = 0;
+        if (const std::string why = read_header(header, written_keys, &in.layout, &column);
+            !why.empty())
+          return in.shown + ":1:" + (column > 0 ? std::to_string(column) + ":" : "") + " " + why;
+        in.at = step > 0 ? step : in.pending.size();
+        in.line = 2 + inner;
+        if (step == 0) in.finished = true;
+        break;
+      }
+      if (in.pending.size() > kMaxRowBytes) return in.shown + ":1: a header longer than 1 MiB";
+      if (const std::string why = read_more(&in, 1 << 14); !why.empty())
+        return "cannot read " + in.shown + ": " + why;
+      if (g_interrupted) return {};
+    }
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < in.layout.names.size(); ++c)
+      if (in.layout.role[c] != kReplaced) names.push_back(in.layout.names[c]);
+    names.insert(names.end(), written.begin(), written.end());
+    if (run->names.empty()) {
+      run->names = names;
+    } else {
+      bool same = names.size() == run->names.size();
+      for (std::size_t i = 0; same && i < names.size(); ++i)
+        same = lowered(names[i]) == lowered(run->names[i]);
+      if (!same)
+        return in.shown + ":1: other columns than " + run->inputs[0].shown +
+               ": give the tables the same header or size them apart";
+    }
+  }
+  return {};
+}
+
+std::string prepare_reports(Run* run) {
+  if (run->opt.reports.empty()) return {};
+  run->reports_shown = run->opt.reports;
+  if (::mkdir(run->opt.reports.c_str(), 0777) != 0 && errno != EEXIST)
+    return "cannot make the reports folder " + run->opt.reports + ": " + std::strerror(errno);
+  run->reports_dir = ::open(run->opt.reports.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (run->reports_dir < 0)
+    return "cannot open the reports folder " + run->opt.reports + ": " + std::strerror(errno);
+  if (::faccessat(run->reports_dir, ".", W_OK, AT_EACCESS) != 0)
+    return "cannot write in the reports folder " + run->opt.reports + ": " + std::strerror(errno);
+  return {};
+}
+
+int usage_error(int err, const std::string& why, const char* usage) {
+  say(err, why);
+  write_all(err, usage);
+  return kExitUsage;
+}
+
+}  // namespace
+
+int run_size_command(const std::vector<std::string>& args, int in, int out, int err) {
+  Run run;
+  run.out = out;
+  run.err = err;
+  run.out_tty = ::isatty(out) == 1;
+  if (const std::string why = parse_options(args, &run.opt); !why.empty())
+    return usage_error(err, "size: " + why, kSizeUsage);
+  if (run.opt.help) {
+    write_all(out, kSizeUsage);
+    return kExitAllSized;
+  }
+  if (run.opt.files.empty() && ::isatty(in) == 1)
+    return usage_error(err, "size: no FILE, and standard input is a terminal", kSizeUsage);
+
+  InterruptScope interrupts;
+  run.format = run.opt.json ? table::RowWriter::Format::json : table::RowWriter::Format::csv;
+  run.groups = standard_columns(run.opt.slots);
+  if (const std::string why = prepare_inputs(&run, in); !why.empty()) {
+    say(err, why);
+    return kExitUsage;
+  }
+  if (g_interrupted) return kExitInterrupted;
+  if (const std::string why = prepare_reports(&run); !why.empty()) {
+    say(err, why);
+    return kExitUsage;
+  }
+
+  int jobs = run.opt.jobs;
+  if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  plan_chunks(&run, jobs);
+
+  std::string head;
+  table::RowWriter(run.format, run.names).header(&head);
+  if (!write_all(out, head)) {
+    say(err, std::string("cannot write the output: ") + std::strerror(errno));
+    return kExitUsage;
+  }
+  Totals totals;
+  return pump(&run, jobs, &totals);
+}
+
+int run_report_command(const std::vector<std::string>& args, int out, int err) {
+  bool raw = false;
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      write_all(out, kReportUsage);
+      return 0;
+    }
+    if (a == "--cp866")
+      raw = true;
+    else if (!a.empty() && a[0] == '-')
+      return usage_error(err, "report: unknown option " + a, kReportUsage);
+    else
+      files.push_back(a);
+  }
+  if (files.size() != 1) return usage_error(err, "report: give one FILE", kReportUsage);
+  const std::string& name = files[0];
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    say(err, "cannot open " + name + ": " + std::strerror(errno));
+    return kExitUsage;
+  }
+  struct stat st {};
+  unsigned char bytes[kRecordBytes];
+  std::string why;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    why = "a folder";
+  else
+    why = read_record(fd, bytes);
+  ::close(fd);
+  bool known = false;
+  for (const char* f : FILES) known = known || base_name(name) == f;
+  if (why.empty() && !known && !looks_binary(bytes, sizeof bytes) && st.st_size > 0)
+    why = "text, not a stored record (a report is shown with list.com)";
+  if (!why.empty()) {
+    say(err, name + ": " + why);
+    return kExitUsage;
+  }
+  Record record;
+  decode_record(bytes, record);
+  const std::string text = report_text(record);
+  std::string shown;
+  if (raw) {
+    shown = text;
+  } else {
+    // As the viewer writes a report into a pipe: line ends as LF, TAB kept, every other byte
+    // the character it shows.
+    shown.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      if (b == '\n' || b == '\t')
+        shown.push_back(static_cast<char>(b));
+      else
+        cp866::append_utf8(shown, cp866::to_unicode(b));
+    }
+  }
+  if (!write_all(out, shown)) {
+    say(err, std::string("cannot write the output: ") + std::strerror(errno));
+    return kExitUsage;
+  }
+  return 0;
+}

@@ -1,0 +1,363 @@
+// The tables of points: finding rows and fields, reading a field as a number, writing values
+// as CSV or JSON Lines. A million rows a second leave about a hundred nanoseconds for all the
+// fields of a row, so nothing here allocates per field: fields are views, numbers go through
+// to_chars, and every row is appended to one buffer that is written in one call.
+#include "shell/table.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "record/number_text.h"
+
+namespace table {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// The row's end by counting quotes: a line end counts only outside them.
+std::size_t scan_quoted_row(std::string_view text, std::size_t* row_length, int* lines,
+                            std::size_t* open_quote) {
+  bool quoted = false;
+  std::size_t opened = npos;
+  int inner = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      if (!quoted) opened = i;
+      quoted = !quoted;
+    } else if (c == '\n') {
+      if (!quoted) {
+        *row_length = i > 0 && text[i - 1] == '\r' ? i - 1 : i;
+        *lines = inner;
+        *open_quote = npos;
+        return i + 1;
+      }
+      ++inner;
+    }
+  }
+  std::size_t length = text.size();
+  if (!quoted && length > 0 && text[length - 1] == '\r') --length;
+  *row_length = length;
+  *lines = inner;
+  *open_quote = quoted ? opened : npos;
+  return 0;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::size_t find_row_end(std::string_view text, std::size_t* row_length, int* lines,
+                         std::size_t* open_quote) {
+  // Most rows hold no quote: the line end is the row's end.
+  const char* begin = text.data();
+  const void* nl = std::memchr(begin, '\n', text.size());
+  const std::size_t end =
+      nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : text.size();
+  if (std::memchr(begin, '"', end) != nullptr)
+    return scan_quoted_row(text, row_length, lines, open_quote);
+  *lines = 0;
+  *open_quote = npos;
+  *row_length = end > 0 && begin[end - 1] == '\r' ? end - 1 : end;
+  return nl ? end + 1 : 0;
+}
+
+char find_separator(std::string_view header) {
+  std::size_t comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false;
+  for (const char c : header) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == ',') ++comma;
+    if (c == ';') ++semicolon;
+    if (c == '\t') ++tab;
+  }
+  if (tab > comma && tab >= semicolon) return '\t';
+  if (semicolon > comma) return ';';
+  return ',';
+}
+
+void split_row(std::string_view row, char separator, std::vector<std::string_view>* fields,
+               std::string* scratch) {
+  fields->clear();
+  scratch->clear();
+  // Unquoted text never grows, so the views into the scratch stay valid while it fills.
+  scratch->reserve(row.size());
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t j = i;
+    while (j < row.size() && row[j] != separator && row[j] != '"') ++j;
+    if (j == row.size() || row[j] == separator) {
+      fields->push_back(row.substr(i, j - i));
+      if (j == row.size()) return;
+      i = j + 1;
+      continue;
+    }
+    // A quoted field: its text goes into the scratch without the quotes.
+    const std::size_t from = scratch->size();
+    scratch->append(row.data() + i, j - i);
+    bool quoted = false;
+    for (; j < row.size(); ++j) {
+      const char c = row[j];
+      if (c == '"') {
+        if (quoted && j + 1 < row.size() && row[j + 1] == '"') {
+          scratch->push_back('"');
+          ++j;
+        } else {
+          quoted = !quoted;
+        }
+      } else if (c == separator && !quoted) {
+        break;
+      } else {
+        scratch->push_back(c);
+      }
+    }
+    fields->push_back(std::string_view(*scratch).substr(from));
+    if (j >= row.size()) return;
+    i = j + 1;
+  }
+}
+
+NumberField read_number_field(std::string_view field, bool decimal_comma, float* value) {
+  // The common field first: digits and at most one point, up to 7 significant digits and 10
+  // decimals. Both the digits and the power of ten are exact singles, so one rounded division
+  // gives the single nearest to the decimal: the very value the form's reading finds.
+  {
+    std::uint32_t m = 0;
+    int decimals = -1;  // -1 until the point
+    bool plain = !field.empty();
+    for (const char c : field) {
+      const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+      if (d < 10 && m < 1600000) {
+        m = m * 10 + d;
+        if (decimals >= 0) ++decimals;
+      } else if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && decimals <= 10 && field.size() > (decimals >= 0 ? 1u : 0u)) {
+      *value = decimals > 0 ? static_cast<float>(m) / kPow10[decimals] : static_cast<float>(m);
+      return NumberField::value;
+    }
+  }
+
+  std::size_t first = 0, last = field.size();
+  while (first < last && is_blank(field[first])) ++first;
+  while (last > first && is_blank(field[last - 1])) --last;
+  if (first == last) return NumberField::empty;
+  const char* const text = field.data() + first;
+  const std::size_t size = last - first;
+
+  // The form reads the longest leading number; here that number must be the whole field. On
+  // the way, the digits as an integer while they fit a single exactly (below 2^24).
+  std::size_t p = 0;
+  const bool negative = text[0] == '-';
+  if (text[0] == '+' || text[0] == '-') ++p;
+  std::uint32_t m = 0;
+  int exp10 = 0;
+  bool exact = true;
+  std::size_t digits = 0;
+  const auto digit = [&](char c, bool fraction) {
+    ++digits;
+    if (m >= 1600000) {  // another digit could pass 2^24
+      exact = false;
+      return;
+    }
+    m = m * 10 + static_cast<std::uint32_t>(c - '0');
+    if (fraction) --exp10;
+  };
+  while (p < size && is_digit(text[p])) digit(text[p++], false);
+  if (p < size && (text[p] == '.' || text[p] == ',')) {
+    if (text[p] == ',' && !decimal_comma) return NumberField::unreadable;
+    ++p;
+    while (p < size && is_digit(text[p])) digit(text[p++], true);
+  }
+  if (digits == 0) return NumberField::unreadable;
+  if (p < size && (text[p] == 'e' || text[p] == 'E')) {
+    std::size_t q = p + 1;
+    const bool exponent_negative = q < size && text[q] == '-';
+    if (q < size && (text[q] == '+' || text[q] == '-')) ++q;
+    if (q < size && is_digit(text[q])) {
+      int e = 0;
+      for (; q < size && is_digit(text[q]); ++q)
+        if (e < 1000) e = e * 10 + (text[q] - '0');
+      exp10 += exponent_negative ? -e : e;
+      p = q;
+    }
+  }
+  if (p != size) return NumberField::unreadable;
+
+  // Up to 7 significant digits and a power of ten within 10^-10 .. 10^10 are both exact
+  // singles, so one rounded multiplication or division gives the single nearest to the
+  // decimal: the very value the form's reading finds.
+  if (exact && exp10 >= -10 && exp10 <= 10) {
+    const float f =
+        exp10 < 0 ? static_cast<float>(m) / kPow10[-exp10] : static_cast<float>(m) * kPow10[exp10];
+    *value = negative ? -f : f;
+    return NumberField::value;
+  }
+
+  // Any other text through the form's reading itself.
+  char small[64];
+  std::string large;
+  const char* z = small;
+  if (size < sizeof small) {
+    std::memcpy(small, text, size);
+    small[size] = '\0';
+  } else {
+    large.assign(text, size);
+    z = large.c_str();
+  }
+  return read_number(z, value) ? NumberField::value : NumberField::unreadable;
+}
+
+std::size_t shortest_chars(float value, char* out) {
+  if (std::isnan(value) || std::isinf(value)) {
+    const char* t = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
+                                      : (std::signbit(value) ? "-inf" : "inf");
+    const std::size_t n = std::strlen(t);
+    std::memcpy(out, t, n);
+    return n;
+  }
+  return static_cast<std::size_t>(std::to_chars(out, out + 16, value).ptr - out);
+}
+
+void append_csv_field(std::string* out, std::string_view value) {
+  bool plain = true;
+  for (const char c : value) {
+    if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out->append(value);
+    return;
+  }
+  out->push_back('"');
+  for (const char c : value) {
+    if (c == '"') out->push_back('"');
+    out->push_back(c);
+  }
+  out->push_back('"');
+}
+
+void append_json_string(std::string* out, std::string_view value) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out->push_back('"');
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c == '"' || c == '\\') {
+      out->push_back('\\');
+      out->push_back(static_cast<char>(c));
+    } else if (c < 0x20) {
+      out->append("\\u00");
+      out->push_back(kHex[c >> 4]);
+      out->push_back(kHex[c & 15]);
+    } else if (c < 0x80) {
+      out->push_back(static_cast<char>(c));
+    } else {
+      // JSON is UTF-8: a well-formed sequence goes through, any other byte (a table saved in
+      // another code page) becomes the replacement character.
+      const int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+      bool good = extra > 0 && i + static_cast<std::size_t>(extra) < value.size();
+      for (int k = 1; good && k <= extra; ++k)
+        good = (static_cast<unsigned char>(value[i + static_cast<std::size_t>(k)]) & 0xC0) == 0x80;
+      if (good) {
+        out->append(value.data() + i, static_cast<std::size_t>(extra) + 1);
+        i += static_cast<std::size_t>(extra);
+      } else {
+        out->append("\xEF\xBF\xBD");
+      }
+    }
+  }
+  out->push_back('"');
+}
+
+RowWriter::RowWriter(Format format, const std::vector<std::string>& names)
+    : format_(format), names_(names) {
+  for (const std::string& name : names_) {
+    std::string key;
+    if (format_ == Format::json) {
+      append_json_string(&key, name);
+      key.push_back(':');
+    } else {
+      append_csv_field(&key, name);
+    }
+    keys_.push_back(std::move(key));
+  }
+}
+
+void RowWriter::header(std::string* out) const {
+  if (format_ == Format::json) return;
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (i > 0) out->push_back(',');
+    out->append(keys_[i]);
+  }
+  out->push_back('\n');
+}
+
+void RowWriter::begin(std::string* out) {
+  out_ = out;
+  column_ = 0;
+  if (format_ == Format::json) out_->push_back('{');
+}
+
+void RowWriter::next_column() {
+  if (column_ > 0) out_->push_back(',');
+  if (format_ == Format::json) out_->append(keys_[column_]);
+  ++column_;
+}
+
+void RowWriter::text(std::string_view value) {
+  next_column();
+  if (format_ == Format::json)
+    append_json_string(out_, value);
+  else
+    append_csv_field(out_, value);
+}
+
+void RowWriter::number(float value) {
+  next_column();
+  if (format_ == Format::json && !std::isfinite(value)) {
+    out_->append("null");
+    return;
+  }
+  char text[16];
+  out_->append(text, shortest_chars(value, text));
+}
+
+void RowWriter::integer(long value) {
+  next_column();
+  char text[24];
+  out_->append(text,
+               static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+}
+
+void RowWriter::none() {
+  next_column();
+  if (format_ == Format::json) out_->append("null");
+}
+
+void RowWriter::csv_fields(std::string_view fields, std::size_t count) {
+  if (count == 0) return;
+  if (column_ > 0) out_->push_back(',');
+  out_->append(fields);
+  column_ += count;
+}
+
+void RowWriter::end() {
+  out_->append(format_ == Format::json ? "}\n" : "\n");
+  out_ = nullptr;
+}
+
+}  // namespace table

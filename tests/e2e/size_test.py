@@ -1,0 +1,221 @@
+"""The installed `orifice size` and `orifice report`: installed into a scratch root with the
+build's own install rules, then run from there on tables of a few thousand points, one thread
+and four giving the same output; its answers to --help and --version, JSON Lines, Ctrl+C, the
+progress line on a terminal, and the viewer installed beside it."""
+
+import json
+import os
+import pty
+import random
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmuxlib  # noqa: E402
+from tmuxlib import check  # noqa: E402
+
+HEADER = ("tag,medium,max_flow,min_flow,gauge_flow,gauge_dp,temperature,excess_pressure,"
+          "barometric_pressure,permissible_loss,pipe_diameter,roughness,viscosity,density,"
+          "adiabatic_exponent,compressibility")
+WATER = "w,liquid,63,10,63,25000,20,5,1,0.5,100,0.1,0.0001015,998.9,,"
+
+ROOT = tempfile.mkdtemp(prefix="orifice_install.")
+BIN = os.path.join(ROOT, "usr", "local", "bin")
+
+
+def install():
+    """`cmake --install` of the build into the scratch root, once."""
+    if os.path.exists(os.path.join(BIN, "orifice")):
+        return
+    env = dict(os.environ, DESTDIR=ROOT)
+    done = subprocess.run(["cmake", "--install", os.environ.get("ORIFICE_BUILD", os.getcwd()),
+                           "--prefix", "/usr/local"], env=env, capture_output=True, text=True)
+    check(done.returncode == 0, "cmake --install failed:\n" + done.stdout + done.stderr)
+
+
+def orifice(*args, stdin=None, cwd=None):
+    install()
+    return subprocess.run([os.path.join(BIN, "orifice"), *args], input=stdin, cwd=cwd,
+                          capture_output=True)
+
+
+def table(rows, seed=5167):
+    """A table of random points: mostly sizeable, some failing, now and then a bad value."""
+    rng = random.Random(seed)
+    lines = [HEADER]
+    for i in range(rows):
+        medium = rng.choice(["gas", "steam", "liquid", "0", "1", "2"])
+        pipe = rng.uniform(60, 400)
+        gauge = rng.uniform(5, 500)
+        bad = rng.random() < 0.01
+        lines.append(",".join([
+            f"p{i}", medium, f"{gauge * 0.9:.6g}", f"{gauge * rng.uniform(0.02, 0.3):.5g}",
+            f"{gauge:.6g}", "25000x" if bad else str(rng.choice([6300, 16000, 25000, 63000])),
+            f"{rng.uniform(5, 200):.4g}", f"{rng.uniform(0.5, 20):.4g}", "1.033",
+            f"{rng.uniform(0.1, 1):.3g}", f"{pipe:.5g}", f"{rng.uniform(0.01, 0.3):.3g}",
+            f"{rng.uniform(1e-6, 2e-4):.4g}", f"{rng.uniform(0.7, 1000):.6g}",
+            f"{rng.uniform(1.1, 1.4):.4g}", f"{rng.uniform(0.8, 1):.4g}"]))
+    return ("\n".join(lines) + "\n").encode()
+
+
+def test_help_and_version_on_standard_output():
+    for args, words in [(["--help"], b"orifice size"), (["--version"], b"orifice 1."),
+                        (["size", "--help"], b"usage: orifice size"),
+                        (["report", "--help"], b"usage: orifice report")]:
+        done = orifice(*args)
+        check(done.returncode == 0, "%s ended with %d" % (args, done.returncode))
+        check(words in done.stdout, "%s printed %r" % (args, done.stdout[:200]))
+        check(done.stderr == b"", "%s wrote on standard error: %r" % (args, done.stderr))
+    for args in (["--colour"], ["size", "--colour"], ["report", "--colour", "x"]):
+        done = orifice(*args)
+        check(done.returncode == 2, "%s ended with %d, not 2" % (args, done.returncode))
+        check(done.stdout == b"", "%s wrote on standard output" % args)
+        check(b"usage: orifice" in done.stderr, "%s gave no usage: %r" % (args, done.stderr))
+
+
+def test_one_thread_and_four_give_the_same_rows():
+    with tempfile.TemporaryDirectory(prefix="size_e2e.") as folder:
+        path = os.path.join(folder, "points.csv")
+        with open(path, "wb") as f:
+            f.write(table(4000))
+        one = orifice("size", "-j", "1", path)
+        four = orifice("size", "-j", "4", path)
+        check(one.returncode == 1, "some points are not sizeable, yet status %d" % one.returncode)
+        check(four.returncode == one.returncode, "-j 4 ended with %d" % four.returncode)
+        check(one.stdout == four.stdout, "-j 1 and -j 4 wrote different rows")
+        check(one.stderr == four.stderr, "-j 1 and -j 4 said different things")
+        lines = one.stdout.decode().splitlines()
+        check(len(lines) == 4001, "%d lines for 4000 points" % len(lines))
+        statuses = {line.split(",")[16] for line in lines[1:]}
+        check(statuses == {"ok", "invalid", "failed"}, "statuses %s" % statuses)
+        said = one.stderr.decode()
+        check(re.search(r"points\.csv:\d+: code -\d+: ", said) and "points not sized" in said,
+              "standard error does not tell which points were not sized: %r" % said[:300])
+
+
+def test_json_lines_hold_the_rows_of_the_csv():
+    data = table(300, seed=7)
+    csv_rows = orifice("size", "-", stdin=data).stdout.decode().splitlines()
+    json_rows = orifice("size", "--json", stdin=data).stdout.decode().splitlines()
+    names = csv_rows[0].split(",")
+    check(len(json_rows) == 300, "%d JSON lines for 300 points" % len(json_rows))
+    for csv_line, json_line in zip(csv_rows[1:], json_rows):
+        row = json.loads(json_line)
+        check(list(row) == names, "keys %s, columns %s" % (list(row), names))
+        fields = csv_line.split(",")
+        for name, text in zip(names, fields):
+            value = row[name]
+            shown = "" if value is None else value if isinstance(value, str) else text
+            check(shown == text, "%s: JSON %r, CSV %r" % (name, value, text))
+
+
+def test_stored_record_report_and_the_viewer_beside_it():
+    install()
+    with tempfile.TemporaryDirectory(prefix="size_e2e.") as folder:
+        made = orifice("size", "--medium", "liquid", stdin=(HEADER + "\n" + WATER + "\n").encode(),
+                       cwd=folder)
+        check(made.returncode == 0, "the water point: %r" % made.stderr)
+        # A fresh water.dat as the calculator creates it, then the point's values stored in it.
+        with open(os.path.join(folder, "water.dat"), "wb") as f:
+            import struct
+            values = [0.0] * 66
+            for i, v in {1: 63, 2: 10, 3: 63, 4: 25000, 5: 20, 6: 5, 7: 1, 8: 0.5, 9: 100,
+                         10: 0.1, 11: 0.0001015, 12: 998.9, 13: 1, 14: 1}.items():
+                values[i] = v
+            f.write(struct.pack("<66f", *values))
+        stored = orifice("size", "--store", "--reports", "reports", "water.dat", cwd=folder)
+        check(stored.returncode == 0, "--store: %r" % stored.stderr)
+        check(stored.stdout.decode().splitlines()[1].split(",")[18:22] == ["ok", "2", "", "4"],
+              "the stored record's row: %r" % stored.stdout)
+        report = orifice("report", "water.dat", cwd=folder)
+        check(report.returncode == 0, "report: %r" % report.stderr)
+        text = report.stdout.decode()
+        check(text.count("\n") == 66 and "Диаметр отверстия диафрагмы" in text,
+              "the report: %r" % text[:300])
+        raw = orifice("report", "--cp866", "water.dat", cwd=folder).stdout
+        with open(os.path.join(folder, "reports", "water.dat"), "rb") as f:
+            check(f.read() == raw, "reports/water.dat is not the stored record's report")
+        viewer = subprocess.run([os.path.join(BIN, "list.com"), "reports/water.dat"], cwd=folder,
+                                capture_output=True)
+        check(viewer.returncode == 0 and viewer.stdout == report.stdout,
+              "list.com beside orifice shows the report otherwise: %r" % viewer.stderr)
+    man = os.path.join(ROOT, "usr", "local", "share", "man", "man1")
+    check(sorted(os.listdir(man)) == ["list.com.1", "orifice.1"], "man pages %s" % os.listdir(man))
+
+
+def read_until(fd, needle, seconds):
+    """Bytes from fd until `needle` has come, or the time is up."""
+    got = b""
+    end = time.monotonic() + seconds
+    while needle not in got and time.monotonic() < end:
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:  # a terminal whose other side has closed
+                break
+            if not chunk:
+                break
+            got += chunk
+    return got
+
+
+def test_ctrl_c_leaves_whole_rows_and_status_130():
+    install()
+    for jobs in ("1", "3"):
+        child = subprocess.Popen([os.path.join(BIN, "orifice"), "size", "-j", jobs],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        child.stdin.write(table(2000, seed=11))  # the input stays open, as from a slow writer
+        child.stdin.flush()
+        got = read_until(child.stdout.fileno(), b"p1999,", 20)
+        check(b"p1999," in got, "-j %s: rows not sized while the input stayed open" % jobs)
+        child.send_signal(signal.SIGINT)
+        rest, _ = child.communicate(timeout=20)
+        out = got + rest
+        check(child.returncode == 130, "-j %s: Ctrl+C gave status %s" % (jobs, child.returncode))
+        lines = out.decode().split("\n")
+        check(lines[-1] == "", "-j %s: the output ends inside a row: %r" % (jobs, lines[-1][:80]))
+        width = len(lines[0].split(","))
+        check(all(len(line.split(",")) == width for line in lines[:-1]), "a row was cut")
+        check(len(lines) - 2 == 2000, "%d rows of the 2000 written" % (len(lines) - 2))
+
+
+def test_progress_line_only_on_a_terminal():
+    install()
+    master, slave = pty.openpty()
+    child = subprocess.Popen([os.path.join(BIN, "orifice"), "size", "-j", "1"],
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    lines = table(3000, seed=3).split(b"\n")
+    shown = b""
+    # Rows come for two seconds, a batch every fifth of a second, as from a slow writer.
+    for start in range(0, len(lines), 300):
+        child.stdin.write(b"\n".join(lines[start:start + 300]) + b"\n")
+        child.stdin.flush()
+        shown += read_until(master, b"\0", 0.2)
+    child.stdin.close()
+    child.wait(timeout=20)
+    shown += read_until(master, b"\0", 0.5)
+    os.close(master)
+    check(b"rows/s" in shown, "no progress line on a terminal: %r" % shown[:200])
+    check(shown.rstrip(b"\r\n").endswith(b"\x1b[K") or b"points not sized" in shown,
+          "the progress line was not cleared: %r" % shown[-120:])
+
+    quiet = orifice("size", "-j", "1", stdin=(HEADER + "\n" + WATER + "\n").encode())
+    check(quiet.returncode == 0 and quiet.stderr == b"",
+          "standard error not a terminal, yet: %r" % quiet.stderr)
+
+
+if __name__ == "__main__":
+    try:
+        status = tmuxlib.run_tests([v for k, v in sorted(globals().items())
+                                    if k.startswith("test_")])
+    finally:
+        subprocess.run(["rm", "-rf", ROOT])
+    sys.exit(status)

@@ -1,0 +1,630 @@
+// `orifice size` and `orifice report` run in the test's process on files of a fresh folder:
+// reading tables, the three statuses, stored records with and without --store, the reports
+// folder, file and usage errors, and rows that equal size_record on the same record.
+#include "shell/size_command.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/CALC.h"
+#include "record/cp866.h"
+#include "record/medium_files.h"
+#include "record/number_text.h"
+#include "record/record.h"
+#include "shell/table.h"
+#include "tests/work_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_text(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
+}
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+Ran run_size(const std::vector<std::string>& args, const std::string& input = "") {
+  write_text(".stdin", input);
+  const int in = ::open(".stdin", O_RDONLY);
+  const int out = ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int status = run_size_command(args, in, out, err);
+  ::close(in);
+  ::close(out);
+  ::close(err);
+  return {status, read_text(".stdout"), read_text(".stderr")};
+}
+
+// The output as rows of named fields.
+struct Rows {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+  std::string at(std::size_t row, const std::string& column) const {
+    for (std::size_t c = 0; c < header.size(); ++c)
+      if (header[c] == column) return rows.at(row).at(c);
+    ADD_FAILURE() << "no column " << column;
+    return {};
+  }
+};
+
+Rows parse(const std::string& csv) {
+  Rows r;
+  std::string_view rest = csv;
+  std::vector<std::string_view> fields;
+  std::string scratch;
+  bool first = true;
+  while (!rest.empty()) {
+    std::size_t length = 0, open = 0;
+    int lines = 0;
+    std::size_t step = table::find_row_end(rest, &length, &lines, &open);
+    EXPECT_NE(step, 0u) << "an output row without its line end";
+    if (step == 0) step = rest.size();
+    table::split_row(rest.substr(0, length), ',', &fields, &scratch);
+    std::vector<std::string> row(fields.begin(), fields.end());
+    if (first)
+      r.header = row;
+    else
+      r.rows.push_back(row);
+    first = false;
+    rest.remove_prefix(step);
+  }
+  for (const auto& row : r.rows) EXPECT_EQ(row.size(), r.header.size());
+  return r;
+}
+
+// The worked liquid example as a table row, and its record.
+const char kHeader[] =
+    "tag,medium,max_flow,min_flow,gauge_flow,gauge_dp,excess_pressure,barometric_pressure,"
+    "permissible_loss,pipe_diameter,roughness";
+const char kWater[] = "w,liquid,63,10,63,25000,5,1,0.5,100,0.1";
+
+void water_record(Record& R) {
+  std::memcpy(R, ISX_INITIAL, sizeof R);
+  R[1] = 63;
+  R[2] = 10;
+  R[3] = 63;
+  R[4] = 25000;
+  R[6] = 5;
+  R[7] = 1;
+  R[8] = 0.5f;
+  R[9] = 100;
+  R[10] = 0.1f;
+}
+
+std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+class SizeCommand : public ::testing::Test {
+ protected:
+  WorkFolder folder_{"orifice-size"};
+};
+
+// --- Reading tables ---
+
+TEST_F(SizeCommand, SeparatorsAndDecimalCommaGiveTheSamePoint) {
+  struct Case {
+    const char* name;
+    std::string table;
+  };
+  const Case cases[] = {
+      {"comma", std::string(kHeader) + "\n" + kWater + "\n"},
+      {"semicolon, decimal comma",
+       "tag;medium;max_flow;min_flow;gauge_flow;gauge_dp;excess_pressure;barometric_pressure;"
+       "permissible_loss;pipe_diameter;roughness\r\nw;liquid;63;10;63;25000;5;1;0,5;100;0,1\r\n"},
+      {"tab, decimal point",
+       "tag\tmedium\tmax_flow\tmin_flow\tgauge_flow\tgauge_dp\texcess_pressure\tbarometric_"
+       "pressure\tpermissible_loss\tpipe_diameter\troughness\nw\tliquid\t63\t10\t63\t25000\t5\t1\t"
+       "0.5\t100\t0.1"},
+      {"columns in another order and any case, a byte-order mark",
+       "\xEF\xBB\xBFRoughness,PIPE_DIAMETER,tag,Medium,max_flow,min_flow,gauge_flow,gauge_dp,"
+       "excess_pressure,barometric_pressure,permissible_loss\n0.1,100,w,2,63,10,63,25000,5,1,0."
+       "5\n"},
+  };
+  Record R;
+  water_record(R);
+  const Sizing expected = size_record(R, 2);
+  ASSERT_EQ(expected.code, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_text("t.csv", c.table);
+    const Ran ran = run_size({"t.csv"});
+    EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+    const Rows rows = parse(ran.out);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.at(0, "status"), "ok");
+    EXPECT_EQ(rows.at(0, "passes"), std::to_string(expected.passes));
+    EXPECT_EQ(rows.at(0, "bore_20c"), shortest_text(R[slot::kBore]));
+    EXPECT_EQ(rows.at(0, "k_re"), shortest_text(R[slot::kKRe]));
+  }
+}
+
+TEST_F(SizeCommand, QuotedFieldsAndUnknownColumnsCarriedThrough) {
+  write_text("t.csv",
+             std::string("note,") + kHeader + ",\"gauge\"\n" +
+                 "\"pump 3, \"\"north\"\"\",\"w\",liquid,63,10,\"63\",25000,5,1,0.5,100,0.1,"
+                 "\"DM-3\nspare\"\n" +
+                 "x,y,liquid,63,10,63,0,5,1,0.5,100,0.1,z\n");
+  const Ran ran = run_size({"t.csv"});
+  EXPECT_EQ(ran.status, kExitSomeNotSized) << ran.err;
+  // The row after a field of two lines starts on line 4.
+  EXPECT_NE(ran.err.find("t.csv:4: gauge_dp (column 7): not greater than zero"), std::string::npos)
+      << ran.err;
+  const Rows rows = parse(ran.out);
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.header.front(), "note");
+  EXPECT_EQ(rows.header.at(12), "gauge");
+  EXPECT_EQ(rows.header.at(13), "status");
+  EXPECT_EQ(rows.at(0, "note"), "pump 3, \"north\"");
+  EXPECT_EQ(rows.at(0, "gauge"), "DM-3\nspare");
+  EXPECT_EQ(rows.at(0, "status"), "ok");
+}
+
+TEST_F(SizeCommand, EachStatusWithItsCodeAndMessage) {
+  write_text("t.csv", std::string(kHeader) + "\n" + kWater + "\n" +
+                          "low,liquid,63,0.01,63,25000,5,1,0.5,100,0.1\n" +
+                          "zero,liquid,63,10,63,0,5,1,0.5,100,0.1\n");
+  const Ran ran = run_size({"t.csv"});
+  EXPECT_EQ(ran.status, kExitSomeNotSized);
+  const Rows rows = parse(ran.out);
+  ASSERT_EQ(rows.rows.size(), 3u);
+  EXPECT_EQ(rows.at(0, "status"), "ok");
+  EXPECT_EQ(rows.at(0, "code"), "2");
+  EXPECT_EQ(rows.at(0, "message"), "");
+  EXPECT_EQ(rows.at(1, "status"), "failed");
+  EXPECT_EQ(rows.at(1, "code"), "-2");
+  EXPECT_EQ(rows.at(1, "message"), utf8(u8"Увеличить минимально измеряемый pacxoд"));
+  EXPECT_EQ(rows.at(1, "bore_20c"), "");
+  EXPECT_EQ(rows.at(2, "status"), "invalid");
+  EXPECT_EQ(rows.at(2, "code"), "");
+  EXPECT_EQ(rows.at(2, "message"), utf8(u8"Неправильное значение: gauge_dp"));
+  EXPECT_NE(ran.err.find("t.csv:3: code -2"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("2 of 3 points not sized: 1 invalid, 1 failed"), std::string::npos)
+      << ran.err;
+}
+
+// A bad row is one invalid row; the rows after it are sized, and standard error says where.
+TEST_F(SizeCommand, BadValuesNameTheirLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::string row;
+    std::string message_column;
+    std::string where;
+  };
+  const Case cases[] = {
+      {"trailing garbage", "w,liquid,63,10,63,25000x,5,1,0.5,100,0.1", "gauge_dp",
+       "t.csv:2: gauge_dp (column 6): \"25000x\" is not a number"},
+      {"decimal comma in a comma table", "w,liquid,63,10,63,25000,5,1,\"0,5\",100,0.1",
+       "permissible_loss", "t.csv:2: permissible_loss (column 9): \"0,5\" is not a number"},
+      {"empty value", "w,liquid,63,,63,25000,5,1,0.5,100,0.1", "min_flow",
+       "t.csv:2: min_flow (column 4): no value"},
+      {"negative value", "w,liquid,63,10,63,25000,5,-1,0.5,100,0.1", "barometric_pressure",
+       "t.csv:2: barometric_pressure (column 8): not greater than zero"},
+      {"the form's order: the earlier field is named", "w,liquid,0,10,63,x,5,1,0.5,100,0.1",
+       "max_flow", "t.csv:2: max_flow (column 3): not greater than zero"},
+      {"too few fields", "w,liquid,63,10,63", "gauge_dp",
+       "t.csv:2: gauge_dp (column 6): 5 fields, the header 11"},
+      {"too many fields", std::string(kWater) + ",9", "roughness",
+       "t.csv:2: roughness (column 11): 12 fields, the header 11"},
+      {"unknown medium", "w,water,63,10,63,25000,5,1,0.5,100,0.1", "medium",
+       "t.csv:2: medium (column 2): unknown medium \"water\""},
+      {"no medium", "w,,63,10,63,25000,5,1,0.5,100,0.1", "medium",
+       "t.csv:2: medium (column 2): no medium"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_text("t.csv", std::string(kHeader) + "\n" + c.row + "\n" + kWater + "\n");
+    const Ran ran = run_size({"t.csv"});
+    EXPECT_EQ(ran.status, kExitSomeNotSized);
+    const Rows rows = parse(ran.out);
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.at(0, "status"), "invalid");
+    EXPECT_EQ(rows.at(0, "message"), utf8(u8"Неправильное значение: ") + c.message_column);
+    EXPECT_EQ(rows.at(1, "status"), "ok");
+    EXPECT_NE(ran.err.find(c.where), std::string::npos) << ran.err;
+  }
+}
+
+TEST_F(SizeCommand, MissingColumnsStartFromTheInitialRecord) {
+  // No temperature, viscosity, density or expansion columns: 20, 0.0001015, 998.8999 and 1.
+  write_text("t.csv", std::string(kHeader) + "\n" + kWater + "\n");
+  Ran ran = run_size({"--slots", "t.csv"});
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  Rows rows = parse(ran.out);
+  for (const int s : {5, 11, 12, 13, 14, 15, 16})
+    EXPECT_EQ(rows.at(0, "s" + std::to_string(s)), shortest_text(ISX_INITIAL[s])) << s;
+
+  // A gas point without its adiabatic exponent: the form's field 12 holds 0.
+  write_text("t.csv", std::string(kHeader) + "\nw,gas,63,10,63,25000,5,1,0.5,100,0.1\n");
+  ran = run_size({"t.csv"});
+  rows = parse(ran.out);
+  EXPECT_EQ(rows.at(0, "message"), utf8(u8"Неправильное значение: adiabatic_exponent"));
+  EXPECT_NE(ran.err.find("adiabatic_exponent: no value"), std::string::npos) << ran.err;
+}
+
+TEST_F(SizeCommand, MediumForAllRowsAndBlankLinesSkipped) {
+  write_text("t.csv",
+             "min_flow,gauge_flow,gauge_dp,excess_pressure,barometric_pressure,max_flow,"
+             "permissible_loss,pipe_diameter,roughness\n\n10,63,25000,5,1,63,0.5,100,0.1\n\n");
+  Ran ran = run_size({"t.csv"});
+  EXPECT_EQ(parse(ran.out).at(0, "message"), utf8(u8"Неправильное значение: medium"));
+  ran = run_size({"--medium", "liquid", "t.csv"});
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  EXPECT_EQ(parse(ran.out).rows.size(), 1u);
+}
+
+TEST_F(SizeCommand, AnEarlierRunsOutputSizesAgainWithItsColumnsReplaced) {
+  write_text("t.csv", std::string(kHeader) + "\n" + kWater + "\n");
+  const Ran first = run_size({"t.csv"});
+  write_text("again.csv", first.out);
+  const Ran second = run_size({"again.csv"});
+  EXPECT_EQ(second.status, kExitAllSized) << second.err;
+  EXPECT_EQ(second.out, first.out);
+}
+
+TEST_F(SizeCommand, StandardInputAndJsonLines) {
+  const Ran ran = run_size({"--json", "-"}, std::string(kHeader) + "\n" + kWater + "\n");
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  EXPECT_EQ(ran.out.rfind("{\"tag\":\"w\",\"medium\":\"liquid\",\"max_flow\":\"63\"", 0), 0u)
+      << ran.out;
+  EXPECT_NE(ran.out.find("\"status\":\"ok\",\"code\":2,\"message\":\"\",\"passes\":4,"),
+            std::string::npos)
+      << ran.out;
+  EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1);
+}
+
+// --- Every thread count gives the same output ---
+
+TEST_F(SizeCommand, SameOutputOnOneThreadAndOnMany) {
+  std::mt19937 rng(7);
+  std::string t = std::string(kHeader) + ",viscosity,density,adiabatic_exponent\n";
+  for (int i = 0; i < 30000; ++i) {
+    const char* media[] = {"gas", "steam", "liquid"};
+    std::uniform_real_distribution<float> u(0.5f, 1.5f);
+    // Now and then a tag over two lines, so rows cross the chunks' line counts.
+    t += (i % 50 == 0 ? "\"p" + std::to_string(i) + "\nnorth\"" : "p" + std::to_string(i)) + "," +
+         media[rng() % 3] + "," + shortest_text(63 * u(rng)) + "," + shortest_text(10 * u(rng)) +
+         "," + shortest_text(63 * u(rng)) + ",25000," + shortest_text(5 * u(rng)) + ",1,0.5," +
+         shortest_text(100 * u(rng)) + ",0.1," +
+         (i % 97 == 0 ? "bad" : shortest_text(0.0001015f * u(rng))) + ",998.9,1.3\n";
+  }
+  write_text("t.csv", t);
+  const Ran one = run_size({"-j", "1", "t.csv"});
+  const Ran many = run_size({"-j4", "t.csv"});
+  EXPECT_EQ(one.status, kExitSomeNotSized);
+  EXPECT_EQ(many.status, one.status);
+  EXPECT_EQ(parse(one.out).rows.size(), 30000u);
+  EXPECT_TRUE(one.out == many.out);
+  EXPECT_EQ(one.err, many.err);
+}
+
+// --- A row is size_record on the same record ---
+
+TEST_F(SizeCommand, RowsEqualSizeRecordOnTheSameRecord) {
+  std::mt19937 rng(1932);
+  std::string t = "medium";
+  const char* names[] = {
+      "max_flow",       "min_flow",        "gauge_flow",          "gauge_dp",
+      "temperature",    "excess_pressure", "barometric_pressure", "permissible_loss",
+      "pipe_diameter",  "roughness",       "viscosity",           "density",
+      "pipe_expansion", "plate_expansion", "adiabatic_exponent",  "compressibility"};
+  for (const char* n : names) t += std::string(",") + n;
+  t += "\n";
+  struct Expected {
+    short medium;
+    Record R;
+    Sizing sizing;
+  };
+  std::vector<Expected> expected;
+  const float typical[17] = {0,   63,   10,         63,     25000, 20, 5,    1,   0.5f,
+                             100, 0.1f, 0.0001015f, 998.9f, 1,     1,  1.3f, 0.9f};
+  for (int i = 0; i < 3000; ++i) {
+    Expected e;
+    e.medium = static_cast<short>(rng() % 3);
+    std::memcpy(e.R, ISX_INITIAL, sizeof e.R);
+    t += std::to_string(e.medium);
+    for (int s = 1; s <= 16; ++s) {
+      // Around the worked example, now and then far from it, or zero.
+      std::lognormal_distribution<float> spread(0.0f, rng() % 5 == 0 ? 2.0f : 0.3f);
+      float v = typical[s] * spread(rng);
+      if (rng() % 200 == 0) v = 0;
+      e.R[s] = v;
+      t += "," + shortest_text(v);
+    }
+    t += "\n";
+    Record sized;
+    std::memcpy(sized, e.R, sizeof sized);
+    bool form_ok = true;
+    for (int k = 0; k <= 13 - e.medium; ++k) {
+      const int s = k < 12 ? k + 1 : k + 3;
+      form_ok = form_ok && e.R[s] > 0;
+    }
+    e.sizing = form_ok ? size_record(sized, e.medium) : Sizing{1, -1};
+    std::memcpy(e.R, sized, sizeof sized);
+    expected.push_back(e);
+  }
+  write_text("t.csv", t);
+  const Ran ran = run_size({"--slots", "t.csv"});
+  const Rows rows = parse(ran.out);
+  ASSERT_EQ(rows.rows.size(), expected.size());
+  int statuses[3] = {};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 2));
+    const Expected& e = expected[i];
+    const std::string status = rows.at(i, "status");
+    if (e.sizing.passes < 0) {
+      ++statuses[0];
+      ASSERT_EQ(status, "invalid");
+      continue;
+    }
+    ASSERT_EQ(status, e.sizing.code == e.medium ? "ok" : "failed");
+    ++statuses[e.sizing.code == e.medium ? 1 : 2];
+    ASSERT_EQ(rows.at(i, "code"), std::to_string(e.sizing.code));
+    ASSERT_EQ(rows.at(i, "passes"), std::to_string(e.sizing.passes));
+    for (int s = 0; s < kRecordSlots; ++s)
+      ASSERT_EQ(rows.at(i, "s" + std::to_string(s)), shortest_text(e.R[s])) << "slot " << s;
+    if (status == "ok") {
+      ASSERT_EQ(rows.at(i, "alpha"), shortest_text(e.R[slot::kAlpha]));
+    }
+  }
+  // The table is no good unless it holds every outcome.
+  EXPECT_GT(statuses[0], 0);
+  EXPECT_GT(statuses[1], 100);
+  EXPECT_GT(statuses[2], 0);
+}
+
+// --- Stored records ---
+
+void write_record_file(const std::string& name, const Record& R) {
+  unsigned char bytes[kRecordBytes];
+  encode_record(R, bytes);
+  write_text(name, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+TEST_F(SizeCommand, StoredRecordSizedAndStoredOnlyWhenAsked) {
+  Record R;
+  water_record(R);
+  write_record_file("water.dat", R);
+  const std::string before = read_text("water.dat");
+
+  Ran ran = run_size({"water.dat"});
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  Rows rows = parse(ran.out);
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.at(0, "file"), "water.dat");
+  EXPECT_EQ(rows.at(0, "medium"), "liquid");
+  EXPECT_EQ(rows.at(0, "gauge_dp"), "25000");
+  EXPECT_EQ(rows.at(0, "status"), "ok");
+  EXPECT_EQ(read_text("water.dat"), before);
+
+  ran = run_size({"--store", "water.dat"});
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  Record sized;
+  std::memcpy(sized, R, sizeof R);
+  ASSERT_EQ(size_record(sized, 2).code, 2);
+  unsigned char bytes[kRecordBytes];
+  encode_record(sized, bytes);
+  EXPECT_EQ(read_text("water.dat"),
+            std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+
+  // A longer file keeps what follows the record.
+  write_text("gas.dat", before + "tail");
+  ran = run_size({"--store", "--medium", "liquid", "gas.dat"});
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  EXPECT_EQ(read_text("gas.dat"),
+            std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) + "tail");
+}
+
+TEST_F(SizeCommand, FailedRecordIsNotStored) {
+  Record R;
+  water_record(R);
+  R[2] = 0.01f;  // the smallest flow far too small: -2
+  write_record_file("water.dat", R);
+  const std::string before = read_text("water.dat");
+  const Ran ran = run_size({"--store", "water.dat"});
+  EXPECT_EQ(ran.status, kExitSomeNotSized);
+  EXPECT_EQ(parse(ran.out).at(0, "code"), "-2");
+  EXPECT_EQ(read_text("water.dat"), before);
+}
+
+TEST_F(SizeCommand, RecordOfAnyNameNeedsItsMedium) {
+  Record R;
+  water_record(R);
+  write_record_file("backup.bin", R);
+  Ran ran = run_size({"backup.bin"});
+  EXPECT_EQ(ran.status, kExitUsage);
+  EXPECT_NE(ran.err.find("backup.bin: a stored record whose medium its name does not tell"),
+            std::string::npos)
+      << ran.err;
+  ran = run_size({"--medium", "2", "backup.bin"});
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  EXPECT_EQ(parse(ran.out).at(0, "medium"), "liquid");
+}
+
+TEST_F(SizeCommand, StoreRefusesWhatTheProgramWouldNotOpen) {
+  Record R;
+  water_record(R);
+  write_record_file("elsewhere.dat", R);
+  fs::create_symlink("/dev/null", "gas.dat");
+  Ran ran = run_size({"--store", "gas.dat"});
+  EXPECT_EQ(ran.status, kExitUsage);
+  EXPECT_NE(ran.err.find("cannot store into gas.dat: not a regular file"), std::string::npos)
+      << ran.err;
+  EXPECT_EQ(ran.out, "");
+
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+  fs::create_symlink("elsewhere.dat", "water.dat");
+  ASSERT_EQ(::lchown("water.dat", 65534, 65534), 0);
+  const std::string before = read_text("elsewhere.dat");
+  ran = run_size({"--store", "water.dat"});
+  EXPECT_EQ(ran.status, kExitUsage);
+  EXPECT_NE(ran.err.find("a symbolic link of another user"), std::string::npos) << ran.err;
+  EXPECT_EQ(read_text("elsewhere.dat"), before);
+}
+
+// --- The reports folder ---
+
+TEST_F(SizeCommand, ReportsOfSizedPointsByTagOrRowNumber) {
+  write_text("t.csv", std::string(kHeader) + "\n" + kWater + "\n" +
+                          ",liquid,63,10,63,25000,5,1,0.5,100,0.1\n" +
+                          "bad,liquid,63,10,63,0,5,1,0.5,100,0.1\n" +
+                          "../up,liquid,63,10,63,25000,5,1,0.5,100,0.1\n" +
+                          "\"a\tb\",liquid,63,10,63,25000,5,1,0.5,100,0.1\n");
+  fs::create_directory("out");
+  write_text("target", "keep");
+  fs::create_symlink("../target", "out/w.dat");  // an old link in the way: replaced, not followed
+
+  const Ran ran = run_size({"--reports", "out", "t.csv"});
+  EXPECT_EQ(ran.status, kExitSomeNotSized);
+  Record R;
+  water_record(R);
+  ASSERT_EQ(size_record(R, 2).code, 2);
+  const std::string report = report_text(R);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator("out")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"2.dat", "_._up.dat", "a_b.dat", "w.dat"}));
+  EXPECT_FALSE(fs::is_symlink("out/w.dat"));
+  for (const std::string& n : names) EXPECT_EQ(read_text("out/" + n), report) << n;
+  EXPECT_EQ(read_text("target"), "keep");
+}
+
+TEST_F(SizeCommand, ReportOfAStoredRecordTakesItsName) {
+  Record R;
+  water_record(R);
+  write_record_file("water.dat", R);
+  const Ran ran = run_size({"--reports", "reports", "water.dat"});
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  ASSERT_EQ(size_record(R, 2).code, 2);
+  EXPECT_EQ(read_text("reports/water.dat"), report_text(R));
+}
+
+// --- Errors that stop the run before anything is written ---
+
+TEST_F(SizeCommand, FileAndUsageErrors) {
+  write_text("good.csv", std::string(kHeader) + "\n" + kWater + "\n");
+  write_text("other.csv", "tag,max_flow\nx,1\n");
+  write_text("none.csv", "a,b\n1,2\n");
+  write_text("twice.csv", "max_flow,MAX_FLOW\n1,2\n");
+  write_text("empty.csv", "");
+  fs::create_directory("folder");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+    bool usage;
+  };
+  const Case cases[] = {
+      {"missing file", {"good.csv", "nowhere.csv"}, "cannot open nowhere.csv: No such file", false},
+      {"a folder", {"folder"}, "folder is a folder", false},
+      {"no input column", {"none.csv"}, "none.csv:1: no column of the sizing's inputs", false},
+      {"a column twice", {"twice.csv"}, "twice.csv:1:2: column \"MAX_FLOW\" appears twice", false},
+      {"empty table", {"empty.csv"}, "empty.csv: empty, no header row", false},
+      {"tables of other columns",
+       {"good.csv", "other.csv"},
+       "other.csv:1: other columns than good.csv",
+       false},
+      {"unknown option", {"--colour", "good.csv"}, "size: unknown option --colour", true},
+      {"bad thread count", {"-j", "0", "good.csv"}, "is not a whole number above zero", true},
+      {"bad medium", {"--medium", "air", "good.csv"}, "unknown medium \"air\"", true},
+      {"reports folder unmakeable",
+       {"--reports", "good.csv/x", "good.csv"},
+       "cannot make the reports folder",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ran ran = run_size(c.args);
+    EXPECT_EQ(ran.status, kExitUsage);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("usage: orifice size") != std::string::npos, c.usage) << ran.err;
+  }
+}
+
+TEST_F(SizeCommand, UnclosedQuoteEndsTheRunAfterTheRowsBeforeIt) {
+  write_text("t.csv", std::string(kHeader) + "\n" + kWater + "\n" + kWater + ",\"open\n");
+  const Ran ran = run_size({"t.csv"});
+  EXPECT_EQ(ran.status, kExitUsage);
+  EXPECT_NE(ran.err.find("t.csv:3:41: a quoted field is not closed"), std::string::npos) << ran.err;
+  EXPECT_EQ(parse(ran.out).rows.size(), 1u);
+}
+
+TEST_F(SizeCommand, HelpOnStandardOutput) {
+  const Ran ran = run_size({"--help"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, kSizeUsage);
+  EXPECT_EQ(ran.err, "");
+}
+
+// --- orifice report ---
+
+struct Reported {
+  int status;
+  std::string out, err;
+};
+
+Reported run_report(const std::vector<std::string>& args) {
+  const int out = ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int status = run_report_command(args, out, err);
+  ::close(out);
+  ::close(err);
+  return {status, read_text(".stdout"), read_text(".stderr")};
+}
+
+TEST_F(SizeCommand, ReportOfAStoredRecordAsUtf8OrItsOwnBytes) {
+  Record R;
+  water_record(R);
+  ASSERT_EQ(size_record(R, 2).code, 2);
+  write_record_file("water.dat", R);
+  const std::string bytes = report_text(R);
+
+  Reported r = run_report({"--cp866", "water.dat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, bytes);
+
+  r = run_report({"water.dat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string expected;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') continue;  // every line ends CR LF, and no CR stands elsewhere
+    expected += bytes[i] == '\n' || bytes[i] == '\t' ? std::string(1, bytes[i])
+                                                     : cp866::to_utf8(bytes.substr(i, 1));
+  }
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 66);
+  EXPECT_NE(r.out.find(utf8(u8"Диаметр отверстия диафрагмы при 20 ^C")), std::string::npos);
+
+  // A report given where a record belongs.
+  write_text("vema.dat", bytes);
+  r = run_report({"vema.dat"});
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find("vema.dat: text, not a stored record"), std::string::npos) << r.err;
+  r = run_report({});
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find("usage: orifice report"), std::string::npos);
+}
+
+}  // namespace

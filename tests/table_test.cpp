@@ -1,0 +1,226 @@
+// The tables of points: rows and their ends, separators, fields and quotes, numbers read as
+// the form reads them, and the CSV and JSON Lines written.
+#include "shell/table.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "record/number_text.h"
+
+namespace {
+
+TEST(TableRows, EndsOutsideQuotesOnly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t step, length;
+    int lines;
+    std::size_t open_quote;
+  };
+  constexpr std::size_t npos = std::string::npos;
+  const Case cases[] = {
+      {"line feed", "a,b\nc", 4, 3, 0, npos},
+      {"carriage return and line feed", "a,b\r\nc", 5, 3, 0, npos},
+      {"line end inside quotes", "\"a\nb\",c\nd", 8, 7, 1, npos},
+      {"doubled quote stays quoted", "\"a\"\"\n\"\n", 7, 6, 1, npos},
+      {"no line end yet", "a,b", 0, 3, 0, npos},
+      {"carriage return before the end of input", "a,b\r", 0, 3, 0, npos},
+      {"quote still open", "x,\"a\nb", 0, 6, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t length = 99, open = 99;
+    int lines = 99;
+    EXPECT_EQ(table::find_row_end(c.text, &length, &lines, &open), c.step);
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(open, c.open_quote);
+  }
+}
+
+TEST(TableRows, SeparatorIsTheCommonestOutsideQuotes) {
+  struct Case {
+    const char* header;
+    char separator;
+  };
+  const Case cases[] = {
+      {"tag,max_flow,min_flow", ','},
+      {"tag;max_flow;min_flow", ';'},
+      {"tag\tmax_flow\tmin_flow", '\t'},
+      {"\"a,b,c\";max_flow", ';'},
+      {"max_flow", ','},
+      {"a;b,c;d", ';'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(table::find_separator(c.header), c.separator);
+  }
+}
+
+TEST(TableRows, FieldsWithoutTheirQuotes) {
+  struct Case {
+    const char* name;
+    std::string row;
+    char separator;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"plain", "a,b,c", ',', {"a", "b", "c"}},
+      {"empty fields", ",,", ',', {"", "", ""}},
+      {"separator inside quotes", "\"a,b\",c", ',', {"a,b", "c"}},
+      {"doubled quote", "\"say \"\"hi\"\"\",x", ',', {"say \"hi\"", "x"}},
+      {"quoted empty", "\"\",x", ',', {"", "x"}},
+      {"line end inside quotes", "\"a\nb\";c", ';', {"a\nb", "c"}},
+      {"quote inside a field opens quoting", "a\"b,c\"d,e", ',', {"ab,cd", "e"}},
+      {"semicolons keep commas", "1,5;2", ';', {"1,5", "2"}},
+      {"tabs", "a\t b\t", '\t', {"a", " b", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string_view> fields;
+    std::string scratch;
+    table::split_row(c.row, c.separator, &fields, &scratch);
+    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.fields);
+  }
+}
+
+TEST(TableNumbers, WholeFieldAsTheFormReadsIt) {
+  using table::NumberField;
+  struct Case {
+    const char* text;
+    bool decimal_comma;
+    NumberField kind;
+    float value;
+  };
+  const Case cases[] = {
+      {"63", false, NumberField::value, 63.0f},
+      {"  63 ", false, NumberField::value, 63.0f},
+      {"0.0001015", false, NumberField::value, 0.0001015f},
+      {"998.9", false, NumberField::value, 998.9f},
+      {"+2.5e3", false, NumberField::value, 2500.0f},
+      {"1E-5", false, NumberField::value, 1e-5f},
+      {".5", false, NumberField::value, 0.5f},
+      {"5.", false, NumberField::value, 5.0f},
+      {"0,5", true, NumberField::value, 0.5f},
+      {"0,5", false, NumberField::unreadable, 0},
+      {"", false, NumberField::empty, 0},
+      {" \t ", false, NumberField::empty, 0},
+      {"12x", false, NumberField::unreadable, 0},
+      {"1e", false, NumberField::unreadable, 0},
+      {"1e+", false, NumberField::unreadable, 0},
+      {"1 2", false, NumberField::unreadable, 0},
+      {"- 5", false, NumberField::unreadable, 0},
+      {"0x10", false, NumberField::unreadable, 0},
+      {"nan", false, NumberField::unreadable, 0},
+      {"inf", false, NumberField::unreadable, 0},
+      {".", false, NumberField::unreadable, 0},
+      {"1e39", false, NumberField::unreadable, 0},  // beyond single precision
+      {"1e-50", false, NumberField::value, 0.0f},   // too small: a zero, as the form stores
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float v = -1;
+    EXPECT_EQ(table::read_number_field(c.text, c.decimal_comma, &v), c.kind);
+    if (c.kind == NumberField::value) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value));
+    }
+  }
+  float v = 0;
+  ASSERT_EQ(table::read_number_field("-0", false, &v), NumberField::value);
+  EXPECT_TRUE(std::signbit(v));
+}
+
+// A row gives the bits the same text typed into the form gives: random decimals of every
+// shape, short and long, through both readings.
+TEST(TableNumbers, SameBitsAsTheFormForRandomTexts) {
+  std::mt19937_64 rng(5167);
+  const auto digits = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+    return s;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    if (rng() % 4 == 0) text += rng() % 2 ? "-" : "+";
+    text += digits(static_cast<int>(rng() % 10));
+    if (rng() % 3 != 0) text += (rng() % 2 ? "." : ",") + digits(static_cast<int>(rng() % 10));
+    if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+    if (rng() % 3 == 0) {
+      text += rng() % 2 ? "e" : "E";
+      if (rng() % 2) text += rng() % 2 ? "-" : "+";
+      text += std::to_string(rng() % 45);
+    }
+    SCOPED_TRACE(text);
+    float form = -1, field = -2;
+    const bool typed = read_number(text.c_str(), &form);
+    const table::NumberField got = table::read_number_field(text, true, &field);
+    ASSERT_EQ(got == table::NumberField::value, typed);
+    if (typed) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(field), std::bit_cast<std::uint32_t>(form));
+    }
+  }
+}
+
+TEST(TableNumbers, ShortestCharsAsShortestText) {
+  std::mt19937 rng(66);
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               1e6f,
+                               998.8999f,
+                               0.0001015f,
+                               std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(),
+                               -std::numeric_limits<float>::quiet_NaN()};
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  for (const float v : values) {
+    char text[16];
+    const std::size_t n = table::shortest_chars(v, text);
+    ASSERT_EQ(std::string(text, n), shortest_text(v)) << std::bit_cast<std::uint32_t>(v);
+  }
+}
+
+TEST(TableOutput, CsvQuotesOnlyWhatNeedsIt) {
+  table::RowWriter w(table::RowWriter::Format::csv, {"tag", "note, with comma", "v", "n"});
+  std::string out;
+  w.header(&out);
+  w.begin(&out);
+  w.text("plain");
+  w.text("say \"hi\", then\nleave");
+  w.number(0.1f);
+  w.none();
+  w.end();
+  EXPECT_EQ(out,
+            "tag,\"note, with comma\",v,n\n"
+            "plain,\"say \"\"hi\"\", then\nleave\",0.1,\n");
+}
+
+TEST(TableOutput, JsonLinesWithNullsAndUtf8) {
+  table::RowWriter w(table::RowWriter::Format::json, {"tag", "m", "bad", "code", "x"});
+  std::string out;
+  w.header(&out);
+  EXPECT_EQ(out, "");
+  w.begin(&out);
+  w.text("a\"b\\c\t\xD0\x93\xD0\xB0\xD0\xB7 \xFF");
+  w.number(1e6f);
+  w.number(std::numeric_limits<float>::quiet_NaN());
+  w.integer(-5);
+  w.none();
+  w.end();
+  EXPECT_EQ(out,
+            "{\"tag\":\"a\\\"b\\\\c\\u0009\xD0\x93\xD0\xB0\xD0\xB7 \xEF\xBF\xBD\","
+            "\"m\":1e+06,\"bad\":null,\"code\":-5,\"x\":null}\n");
+}
+
+}  // namespace
