@@ -454,36 +454,12 @@ std::string terminal_unusable() {
   return {};
 }
 
-namespace {
-
-std::terminate_handler g_previous_terminate = nullptr;
-
-// An entry that lets a ProgramEnd pass uncaught (the viewer's does) must still end as it says,
-// with the terminal given back, and not abort: the last resort for such an entry.
-[[noreturn]] void end_uncaught_program_end() {
-  if (const std::exception_ptr thrown = std::current_exception()) {
-    try {
-      std::rethrow_exception(thrown);
-    } catch (const ProgramEnd& end) {
-      release_terminal();
-      print_ending(end);
-      std::exit(end.status);
-    } catch (...) {
-    }
-  }
-  if (g_previous_terminate) g_previous_terminate();
-  std::abort();
-}
-
-}  // namespace
-
 void take_terminal() {
   static bool registered = false;
   terminal().take();
   if (!registered) {
     registered = true;
     std::atexit(release_terminal);
-    g_previous_terminate = std::set_terminate(end_uncaught_program_end);
   }
 }
 

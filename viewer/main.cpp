@@ -33,15 +33,43 @@ int write_to_pipe(const std::string& path) {
   return 1;
 }
 
+#ifndef ORIFICE_VERSION
+#define ORIFICE_VERSION "unknown"
+#endif
+
+const char kUsage[] =
+    "usage: list.com FILE\n"
+    "       list.com --help | --version\n"
+    "\n"
+    "Shows FILE, a text in code page 866 such as the report vema.dat of orifice, full screen in\n"
+    "the terminal as UTF-8, with the keys of less (h shows them). When standard output is not a\n"
+    "terminal, writes the file as UTF-8 (CR LF as LF) and ends, so `list.com vema.dat | less`\n"
+    "works.\n"
+    "\n"
+    "exit status: 0 left, or the file written; 1 the file could not be read or written, or the\n"
+    "terminal is unusable; 2 a usage error.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("list.com (orifice) " ORIFICE_VERSION "\n", stdout);
+    return 0;
+  }
+  // "--" ends the options, so a file whose name begins with a dash can be shown.
+  if (argc == 3 && std::strcmp(argv[1], "--") == 0) {
+    argv[1] = argv[2];
+    argc = 2;
+  } else if (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0') {
+    std::fprintf(stderr, "list.com: unknown option %s\n", argv[1]);
+    argc = 0;
+  }
   if (argc != 2) {
-    std::fputs(
-        "usage: list.com FILE\n"
-        "Shows a CP866 text file on the screen; writes it as UTF-8 when standard output is\n"
-        "not a terminal.\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string path = argv[1];
@@ -57,8 +85,16 @@ int main(int argc, char** argv) {
   con::use_whole_terminal();
   if (const char* given = std::getenv(con::kGivenScreenVariable); given && *given)
     con::use_given_screen();
-  con::take_terminal();
-  const int status = viewer::run(path);
-  con::release_terminal();
-  return status;
+  try {
+    con::take_terminal();
+    const int status = viewer::run(path);
+    con::release_terminal();
+    return status;
+  } catch (const con::ProgramEnd& end) {
+    // A terminating signal, or a terminal that cannot be set up: the terminal is given back
+    // before the message.
+    con::release_terminal();
+    con::print_ending(end);
+    return end.status;
+  }
 }

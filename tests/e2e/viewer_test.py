@@ -4,6 +4,7 @@ search, help, counts and mouse wheel."""
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -197,8 +198,20 @@ def test_into_a_pipe_it_writes_utf8_with_unix_line_ends():
         check(done.returncode == 1 and done.stdout == b"", "missing file: %r" % (done,))
         check(b"none.dat: No such file or directory" in done.stderr, "stderr: %r" % done.stderr)
 
-        done = subprocess.run([LIST_COM], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        check(done.returncode == 2 and b"usage" in done.stderr, "no argument: %r" % (done,))
+        for argv, status, stream in [([], 2, "stderr"), (["--help"], 0, "stdout"),
+                                     (["-x", ], 2, "stderr"), (["a", "b"], 2, "stderr")]:
+            done = subprocess.run([LIST_COM] + argv, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+            check(done.returncode == status and b"usage: list.com FILE" in getattr(done, stream),
+                  "%r: usage on %s with status %d, got %r" % (argv, stream, status, done))
+        done = subprocess.run([LIST_COM, "--version"], stdout=subprocess.PIPE)
+        check(done.returncode == 0 and done.stdout.startswith(b"list.com (orifice) "),
+              "--version: %r" % (done,))
+        # "--" ends the options: a file whose name begins with a dash is shown.
+        shutil.copy(os.path.join(folder, "vema.dat"), os.path.join(folder, "-r.dat"))
+        done = subprocess.run([LIST_COM, "--", "-r.dat"], cwd=folder, stdout=subprocess.PIPE)
+        check(done.returncode == 0 and done.stdout.decode("utf-8") == expected,
+              "-- -r.dat: %r" % (done.returncode,))
 
 
 def colours_before(row, text):
@@ -392,8 +405,6 @@ if __name__ == "__main__":
         test_h_shows_the_keys_until_any_key,
         test_a_count_shows_while_typed_and_repeats_the_key,
         test_the_mouse_wheel_scrolls_three_lines_a_notch,
-
-
         test_told_the_screen_is_given_it_keeps_it_and_puts_back_only_the_modes,
         test_at_100_by_40_it_fills_the_window_and_lays_out_again_when_resized,
         test_the_mouse_wheel_is_reported_only_while_the_viewer_runs,
