@@ -154,23 +154,7 @@ void TerminalOutput::set_look(const CellLook& look) {
   look_known_ = true;
 }
 
-void TerminalOutput::append_utf8(char32_t cp) {
-  if (cp < 0x80) {
-    out_ += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out_ += static_cast<char>(0xC0 | (cp >> 6));
-    out_ += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out_ += static_cast<char>(0xE0 | (cp >> 12));
-    out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out_ += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out_ += static_cast<char>(0xF0 | (cp >> 18));
-    out_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out_ += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void TerminalOutput::append_utf8(char32_t cp) { cp866::append_utf8(out_, cp); }
 
 void TerminalOutput::put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) {
   if (last_cell_scrolls_ && x == columns_ - 1 && y == rows_ - 1) return;

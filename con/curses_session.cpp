@@ -357,7 +357,9 @@ void TerminalConsole::wait_for_input(int timeout_ms) {
   if (ready <= 0) return;  // the time ran out, or a signal came: the caller looks again
   if (fds[1].revents & POLLIN) drain_wake_pipe();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-    char bytes[256];
+    // A paste or a terminal's long string comes in large reads: a key wait (and its frame) per
+    // read, not per few bytes.
+    static char bytes[65536];
     const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (n > 0) {
       decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), now_ms());

@@ -21,22 +21,15 @@ import termios
 import threading
 import time
 
+# The calculator's own measuring script: how to tell that the program waits for a key, and its
+# peak memory.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measure import blocked_on_keyboard, peak_memory_kib  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 SIZES = [int(a) for a in sys.argv[2:]] or [1, 4, 16]
 KINDS = (("OSC", b"\x1b]0;"), ("DCS", b"\x1bP"))
 DOWN = b"\x1b[B"
-WAIT_SYSCALLS = {"7", "271", "0"}  # poll, ppoll, read on x86_64
-
-
-def blocked_on_keyboard(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-        with open(f"/proc/{pid}/syscall") as f:
-            call = f.read().split()[0]
-    except OSError:
-        return False
-    return state == "S" and call in WAIT_SYSCALLS
 
 
 def drain(fd, pid, timeout=10.0):
@@ -61,14 +54,6 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def peak_memory_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return -1
 
 
 def one_run(opening, mib):
