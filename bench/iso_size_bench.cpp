@@ -1,6 +1,6 @@
 // What the standard's method adds to a row of `orifice size`: the worked water point sized by
-// the design's method alone and by both, then written with its columns; and a whole table on one
-// thread with and without --iso5167, so the figures of one run stand side by side.
+// the program's own method alone and by both, then written with its columns; and a whole table on
+// one thread with and without --iso5167, so the figures of one run stand side by side.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,7 +32,7 @@ Point water_point() {
   return p;
 }
 
-// One point through the row's steps: the form's tests and the design's sizing, then (with
+// One point through the row's steps: the form's tests and the program's own sizing, then (with
 // `both`) the standard's sizing, then its output row.
 void size_and_write(benchmark::State& state, bool both) {
   const Point start = water_point();
@@ -61,8 +61,8 @@ void size_and_write(benchmark::State& state, bool both) {
     state.SkipWithError("the water point was not sized");
 }
 
-void BM_RowDesignOnly(benchmark::State& state) { size_and_write(state, false); }
-BENCHMARK(BM_RowDesignOnly);
+void BM_RowOwnMethodOnly(benchmark::State& state) { size_and_write(state, false); }
+BENCHMARK(BM_RowOwnMethodOnly);
 
 void BM_RowBothMethods(benchmark::State& state) { size_and_write(state, true); }
 BENCHMARK(BM_RowBothMethods);
@@ -91,8 +91,8 @@ void size_table(benchmark::State& state, std::vector<std::string> args) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_TableOneThreadDesignOnly(benchmark::State& state) { size_table(state, {}); }
-BENCHMARK(BM_TableOneThreadDesignOnly)->Unit(benchmark::kMillisecond);
+void BM_TableOneThreadOwnMethodOnly(benchmark::State& state) { size_table(state, {}); }
+BENCHMARK(BM_TableOneThreadOwnMethodOnly)->Unit(benchmark::kMillisecond);
 
 void BM_TableOneThreadBothMethods(benchmark::State& state) { size_table(state, {"--iso5167"}); }
 BENCHMARK(BM_TableOneThreadBothMethods)->Unit(benchmark::kMillisecond);

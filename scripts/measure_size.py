@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures `orifice size` on tables of random points: rows a second on one thread and on every
 core, for tables of 10^3 to 10^7 rows, with the peak memory of each run; and on every core with
-the standard's method beside the design's (--iso5167), its seconds against those without it.
+the standard's method beside the program's own (--iso5167), its seconds against those without it.
 
     python3 scripts/measure_size.py [--build build] [--rows 1000,10000,100000,1000000]
                                     [--jobs N] [--repeat 3] [--keep FOLDER] [--no-iso5167]

@@ -1,5 +1,5 @@
-// The standard's method beside the design's: the words of its options, its answer for a point
-// read from the same record the design sized, and its columns in double precision.
+// The standard's method beside the program's own: the words of its options, its answer for a point
+// read from the same record the program's own method sized, and its columns in double precision.
 #include "shell/iso_columns.h"
 
 #include <charconv>
@@ -111,7 +111,7 @@ class IsoColumns final : public ColumnProvider {
     row->real(r.u_epsilon);
     char limits[256];
     row->text(limits_text(r.limits, limits));
-    // Against the design's bore, where the design found one.
+    // Against the program's own bore, where its method found one.
     if (p.status == PointStatus::ok && p.record[slot::kBore] > 0.0f)
       row->real((bore_mm - static_cast<double>(p.record[slot::kBore])) /
                 static_cast<double>(p.record[slot::kBore]));

@@ -1,7 +1,7 @@
-// The standard's method (ISO 5167-2, Reader-Harris/Gallagher) beside the design's in
+// The standard's method (ISO 5167-2, Reader-Harris/Gallagher) beside the program's own in
 // `orifice size`: the run's choice of tappings, problem and viscosity unit, the standard's
 // answer worked out for each point from the same record, and the group of `iso_*` columns that
-// writes it after the design's own.
+// writes it after the program's own.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,7 @@
 #include "calc/iso5167.h"
 #include "shell/point_columns.h"
 
-// What the standard is asked for a point: the bore for the gauge's flow and drop (the design's
+// What the standard is asked for a point: the bore for the gauge's flow and drop (the program's
 // own problem), or, for a bore given in the row's bore_20c column, the flow it passes at the
 // gauge's drop or the drop it takes at the gauge's flow.
 enum class IsoProblem { bore, flow, dp };
@@ -28,12 +28,12 @@ bool tapping_by_name(std::string_view name, iso5167::Tapping* tapping);
 bool iso_problem_by_name(std::string_view name, IsoProblem* problem);
 bool viscosity_unit_by_name(std::string_view name, iso5167::ViscosityUnit* unit);
 
-// The standard's answer for a point the design has had: sets iso_computed and iso. A point that
-// failed the form's tests gets none; any other is worked out, whether the design sized it or
-// not. `taps` and `bore_20c` are the row's fields of those names (empty when the table has no
-// such column); a bore with a decimal comma is read when `decimal_comma` is set. A taps word not
-// known, or a reverse problem without a readable bore, makes the standard's part failed with the
-// reason in iso.reason.
+// The standard's answer for a point the program's own method has had: sets iso_computed and iso. A
+// point that failed the form's tests gets none; any other is worked out, whether its own method
+// sized it or not. `taps` and `bore_20c` are the row's fields of those names (empty when the table
+// has no such column); a bore with a decimal comma is read when `decimal_comma` is set. A taps word
+// not known, or a reverse problem without a readable bore, makes the standard's part failed with
+// the reason in iso.reason.
 void size_by_standard(const IsoOptions& options, std::string_view taps, std::string_view bore_20c,
                       bool decimal_comma, Point* point);
 

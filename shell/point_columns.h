@@ -22,8 +22,8 @@ struct Point {
   PointStatus status = PointStatus::invalid;
   Sizing sizing{0, 0};              // the calculation's code and passes, when it ran
   std::string_view invalid_column;  // the column an invalid point names
-  // The standard's method beside the design's, when the run asks for it (shell/iso_columns.h):
-  // worked out for a point that passed the form's tests, whatever the design made of it.
+  // The standard's answer beside the program's own, when the run asks for it
+  // (shell/iso_columns.h): for a point that passed the form's tests, sized or not.
   bool iso_computed = false;
   iso5167::Result iso;
 };

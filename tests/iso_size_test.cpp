@@ -1,7 +1,7 @@
 // The standard's columns of `orifice size`, run in the test's process on tables of a fresh
-// folder: each row's iso_* fields are the library's answer for the record the design sized,
-// per-row taps, the reverse problems given a bore (and their round trips), bores that cannot be
-// used, the viscosity's unit, stored records, JSON Lines and the usage errors.
+// folder: each row's iso_* fields are the library's answer for the record the program's own method
+// sized, per-row taps, the reverse problems given a bore (and their round trips), bores that cannot
+// be used, the viscosity's unit, stored records, JSON Lines and the usage errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -181,8 +181,8 @@ std::string limits_of(unsigned mask) {
 }
 
 // The row's standard columns against the library's answer for the same record: every field,
-// in the very text it must be written in. `design_bore` is the design's bore_20c, or 0.
-void expect_iso_row(const Rows& rows, std::size_t i, const iso5167::Result& r, float design_bore,
+// in the very text it must be written in. `own_bore` is the program's own bore_20c, or 0.
+void expect_iso_row(const Rows& rows, std::size_t i, const iso5167::Result& r, float own_bore,
                     const iso5167::Inputs& in) {
   if (r.status == iso5167::Status::failed) {
     EXPECT_EQ(rows.at(i, "iso_status"), "failed");
@@ -202,9 +202,8 @@ void expect_iso_row(const Rows& rows, std::size_t i, const iso5167::Result& r, f
   EXPECT_EQ(rows.at(i, "iso_u_c"), text_of(r.u_C));
   EXPECT_EQ(rows.at(i, "iso_u_epsilon"), text_of(r.u_epsilon));
   EXPECT_EQ(rows.at(i, "iso_limits"), limits_of(r.limits));
-  const double seed = design_bore;
-  EXPECT_EQ(rows.at(i, "iso_vs_seed"),
-            design_bore > 0 ? text_of((r.d20 * 1000 - seed) / seed) : "");
+  const double seed = own_bore;
+  EXPECT_EQ(rows.at(i, "iso_vs_seed"), own_bore > 0 ? text_of((r.d20 * 1000 - seed) / seed) : "");
   if (rows.has("iso_flow")) {
     EXPECT_EQ(rows.at(i, "iso_flow"), text_of(r.qm * 3600 / in.rho));
     EXPECT_EQ(rows.at(i, "iso_mass_flow"), text_of(r.qm));
@@ -228,17 +227,17 @@ TEST_F(IsoSize, ThreeExamplesSizedByBothMethods) {
   EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
   EXPECT_EQ(ran.err, "");
   const Rows rows = parse(ran.out);
-  const Rows design = parse(plain.out);
+  const Rows own = parse(plain.out);
   ASSERT_EQ(rows.rows.size(), 3u);
-  // The standard's columns follow the design's, which stay as they are without them.
-  ASSERT_EQ(rows.header.size(), design.header.size() + 12);
-  EXPECT_TRUE(std::equal(design.header.begin(), design.header.end(), rows.header.begin()));
-  EXPECT_EQ(rows.header[design.header.size()], "iso_status");
+  // The standard's columns follow the program's own, which stay as they are without them.
+  ASSERT_EQ(rows.header.size(), own.header.size() + 12);
+  EXPECT_TRUE(std::equal(own.header.begin(), own.header.end(), rows.header.begin()));
+  EXPECT_EQ(rows.header[own.header.size()], "iso_status");
   EXPECT_EQ(rows.header.back(), "iso_vs_seed");
   for (std::size_t i = 0; i < 3; ++i) {
     const Example& e = kExamples[i];
     SCOPED_TRACE(e.tag);
-    EXPECT_TRUE(std::equal(design.rows[i].begin(), design.rows[i].end(), rows.rows[i].begin()));
+    EXPECT_TRUE(std::equal(own.rows[i].begin(), own.rows[i].end(), rows.rows[i].begin()));
     ASSERT_EQ(rows.at(i, "status"), "ok");
     Record R;
     record_of(e.inputs, R);
@@ -249,7 +248,7 @@ TEST_F(IsoSize, ThreeExamplesSizedByBothMethods) {
     ASSERT_NE(r.status, iso5167::Status::failed) << r.reason;
     expect_iso_row(rows, i, r, R[slot::kBore], in);
   }
-  // The worked water example: the design's 67.81 mm beside the standard's 67.85 mm, corner
+  // The worked water example: the program's 67.81 mm beside the standard's 67.85 mm, corner
   // taps; 0.1 mm of roughness is more than the standard allows upstream of a beta of 0.68.
   EXPECT_NEAR(number_of(rows.at(0, "bore_20c")), 67.81, 0.005);
   EXPECT_NEAR(number_of(rows.at(0, "iso_bore_20c")), 67.85, 0.005);
@@ -398,7 +397,7 @@ TEST_F(IsoSize, ReverseProblemsGiveBackTheSizedPoint) {
 }
 
 TEST_F(IsoSize, ReverseProblemsAgainstTheLibrary) {
-  // A bore not the sized one: the design's own bore, through the plate as it works.
+  // A bore not the sized one: the program's own bore, through the plate as it works.
   Record R;
   record_of(kExamples[1].inputs, R);
   R[slot::kPlateExpansion] = 1.004f;
@@ -456,7 +455,7 @@ TEST_F(IsoSize, BoreThatCannotBeUsedFailsTheStandardsPartOnly) {
       {"wider than the pipe", ",bore_20c", ",+150", "bore not below pipe diameter"},
   };
   write_text("plain.csv", header_of() + row_of("w", 2, kExamples[0].inputs));
-  const Rows design = parse(run_size({"plain.csv"}).out);
+  const Rows own = parse(run_size({"plain.csv"}).out);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_text("t.csv", header_of(c.extra_header) + row_of("w", 2, kExamples[0].inputs, c.extra));
@@ -466,9 +465,9 @@ TEST_F(IsoSize, BoreThatCannotBeUsedFailsTheStandardsPartOnly) {
       EXPECT_EQ(ran.status, kExitSomeNotSized);
       const Rows rows = parse(ran.out);
       ASSERT_EQ(rows.rows.size(), 1u);
-      // The design's columns as usual.
+      // The program's own columns as usual.
       for (const char* column : {"status", "code", "passes", "m", "bore_20c", "k_re"})
-        EXPECT_EQ(rows.at(0, column), design.at(0, column)) << column;
+        EXPECT_EQ(rows.at(0, column), own.at(0, column)) << column;
       EXPECT_EQ(rows.at(0, "iso_status"), "failed");
       EXPECT_EQ(rows.at(0, "iso_message"), c.reason);
       for (const char* column : {"iso_beta", "iso_bore_20c", "iso_vs_seed"})
@@ -520,7 +519,7 @@ TEST_F(IsoSize, ViscosityInEitherUnit) {
   }
   // The same number read as kgf·s/m² is a viscosity 9.80665 times the Pa·s one.
   EXPECT_NEAR(number_of(re[1]) / number_of(re[0]), 9.80665, 1e-9);
-  // The design's own Reynolds number (slot 29) is no part of the choice: ten times the
+  // The program's own Reynolds number (slot 29) is no part of the choice: ten times the
   // textbook's for the same viscosity in kgf·s/m².
   Record sized;
   std::memcpy(sized, R, sizeof sized);
@@ -528,10 +527,10 @@ TEST_F(IsoSize, ViscosityInEitherUnit) {
   EXPECT_NEAR(static_cast<double>(sized[slot::kReMax]) / number_of(re[0]), 10.0, 0.01);
 }
 
-TEST_F(IsoSize, DesignFailedStandardStillAnswers) {
+TEST_F(IsoSize, OwnMethodFailedStandardStillAnswers) {
   float low[17];
   std::memcpy(low, kExamples[0].inputs, sizeof low);
-  low[slot::kMinFlow] = 0.01f;  // the design's Reynolds number at the smallest flow: code -2
+  low[slot::kMinFlow] = 0.01f;  // the program's Reynolds number at the smallest flow: code -2
   float zero[17];
   std::memcpy(zero, kExamples[0].inputs, sizeof zero);
   zero[slot::kGaugeDrop] = 0;
@@ -611,9 +610,9 @@ TEST_F(IsoSize, RowsEqualTheLibraryOnTheSameRecord) {
         iso5167::from_record(e.R, e.medium, iso5167::ViscosityUnit::kgf_s_per_m2, e.taps);
     const iso5167::Result r = iso5167::size(in);
     ++outcomes[1 + static_cast<int>(r.status)];
-    const bool design_ok = e.sizing.code == e.medium;
-    ASSERT_EQ(rows.at(i, "status"), design_ok ? "ok" : "failed");
-    expect_iso_row(rows, i, r, design_ok ? e.R[slot::kBore] : 0, in);
+    const bool own_ok = e.sizing.code == e.medium;
+    ASSERT_EQ(rows.at(i, "status"), own_ok ? "ok" : "failed");
+    expect_iso_row(rows, i, r, own_ok ? e.R[slot::kBore] : 0, in);
     if (::testing::Test::HasFailure()) break;
   }
   // The table is no good unless it holds every outcome.

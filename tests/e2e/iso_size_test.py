@@ -1,7 +1,7 @@
-"""The built `orifice size` with the standard's method beside the design's: a small table of the
-three worked points and a few thousand random ones, each with taps of its own; one thread and
-four giving the same bytes; JSON Lines with the same keys; the reverse problems run on the bores
-the sizing wrote, giving back the flow and the drop it was given."""
+"""The built `orifice size` with the standard's method beside the program's own: a small table
+of the three worked points and a few thousand random ones, each with taps of its own; one thread
+and four giving the same bytes; JSON Lines with the same keys; the reverse problems run on the
+bores the sizing wrote, giving back the flow and the drop it was given."""
 
 import csv
 import io
@@ -71,12 +71,12 @@ def test_both_methods_on_one_thread_and_on_four():
         check(one.stderr == four.stderr, "-j 1 and -j 4 said different things")
         header = one.stdout.split(b"\n", 1)[0].decode().split(",")
         check(header[-len(ISO_COLUMNS):] == ISO_COLUMNS and header[-len(ISO_COLUMNS) - 1] == "k_re",
-              "the standard's columns after the design's: %s" % header)
+              "the standard's columns after the program's own: %s" % header)
         rows = rows_of(one.stdout)
         check(len(rows) == 3003, "%d rows for 3003 points" % len(rows))
 
         water, gas, steam = rows[:3]
-        check(abs(float(water["bore_20c"]) - 67.81) < 0.005, "design's water bore %s" % water)
+        check(abs(float(water["bore_20c"]) - 67.81) < 0.005, "the program's water bore %s" % water)
         check(abs(float(water["iso_bore_20c"]) - 67.85) < 0.005, "standard's water bore %s" % water)
         check(water["iso_limits"] == "pipe roughness too high", "water's limits %r"
               % water["iso_limits"])
@@ -84,7 +84,7 @@ def test_both_methods_on_one_thread_and_on_four():
             check(row["status"] == "ok" and row["iso_status"] == "ok",
                   "%s: %s, %s" % (row["tag"], row["status"], row["iso_status"]))
             check(float(row["iso_epsilon"]) < 1, "%s does not expand: %s" % (row["tag"], row))
-            # The design's bore is a single, written to the 8 digits that read back the same.
+            # The program's bore is a single, written to the 8 digits that read back the same.
             seed = float(row["bore_20c"])
             check(abs(float(row["iso_vs_seed"]) - (float(row["iso_bore_20c"]) - seed) / seed)
                   < 1e-7, "iso_vs_seed of %s" % row)
@@ -140,15 +140,15 @@ def test_reverse_problems_give_back_the_sized_point():
                 f.write(line + "," + row["iso_bore_20c"] + "\n")
         flow = orifice("--solve", "flow", "-j", "2", given)
         drop = orifice("--solve=dp", given)
-        check(flow.returncode == 0 and drop.returncode == 0,
-              "status %d and %d: %r" % (flow.returncode, drop.returncode, flow.stderr + drop.stderr))
+        check(flow.returncode == 0 and drop.returncode == 0, "status %d and %d: %r"
+              % (flow.returncode, drop.returncode, flow.stderr + drop.stderr))
         for row, f_row, d_row in zip(sized, rows_of(flow.stdout), rows_of(drop.stdout)):
             for solved, given_value in ((float(f_row["iso_flow"]), float(row["gauge_flow"])),
                                         (float(d_row["iso_dp"]), float(row["gauge_dp"]))):
                 check(abs(solved / given_value - 1) < 1e-8,
                       "%s: solved %r for %r" % (row["tag"], solved, given_value))
             check(f_row["bore_20c"] == row["bore_20c"],
-                  "the design's bore changed under --solve: %s" % f_row["bore_20c"])
+                  "the program's own bore changed under --solve: %s" % f_row["bore_20c"])
 
 
 if __name__ == "__main__":
