@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Measures `orifice size` on tables of random points: rows a second on one thread and on every
-core, for tables of 10^3 to 10^7 rows, with the peak memory of each run.
+core, for tables of 10^3 to 10^7 rows, with the peak memory of each run; and on every core with
+the standard's method beside the program's own (--iso5167), its seconds against those without it.
 
     python3 scripts/measure_size.py [--build build] [--rows 1000,10000,100000,1000000]
-                                    [--jobs N] [--repeat 3] [--keep FOLDER]
+                                    [--jobs N] [--repeat 3] [--keep FOLDER] [--no-iso5167]
 
 Each table has the columns a user gives for a point (tag, medium and the form's inputs), in
 the text a spreadsheet writes, a mix of gas, steam and liquid, most of them sizeable. The
@@ -50,12 +51,12 @@ def make_table(path, rows, seed=5167):
             f.write("\n".join(block) + "\n")
 
 
-def run(program, table, jobs):
+def run(program, table, jobs, options=()):
     """Seconds and peak resident kilobytes of one run."""
     with open(table, "rb") as src, open(os.devnull, "wb") as sink:
         start = time.perf_counter()
-        child = subprocess.Popen([program, "size", "-j", str(jobs), "-"], stdin=src, stdout=sink,
-                                 stderr=subprocess.DEVNULL)
+        child = subprocess.Popen([program, "size", *options, "-j", str(jobs), "-"], stdin=src,
+                                 stdout=sink, stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(child.pid, 0)
         seconds = time.perf_counter() - start
     code = os.waitstatus_to_exitcode(status)
@@ -71,13 +72,17 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--keep", help="folder for the tables (kept for the next run)")
+    ap.add_argument("--no-iso5167", dest="iso", action="store_false",
+                    help="leave out the runs with the standard's method")
     args = ap.parse_args()
     program = os.path.join(os.path.abspath(args.build), "orifice")
     folder = args.keep or tempfile.mkdtemp(prefix="orifice-size-")
     os.makedirs(folder, exist_ok=True)
 
+    both = f"-j {args.jobs} --iso5167"
     print(f"{'rows':>10} {'MB':>7} {'-j 1 rows/s':>12} {'MiB':>5} "
-          f"{f'-j {args.jobs} rows/s':>13} {'MiB':>5} {'speed-up':>8}")
+          f"{f'-j {args.jobs} rows/s':>13} {'MiB':>5} {'speed-up':>8} {'seconds':>8}"
+          + (f" {both + ' rows/s':>22} {'MiB':>5} {'seconds':>8}" if args.iso else ""))
     for rows in (int(r) for r in args.rows.split(",")):
         table = os.path.join(folder, f"points-{rows}.csv")
         if not os.path.exists(table):
@@ -86,8 +91,14 @@ def main():
         one = min((run(program, table, 1) for _ in range(args.repeat)), key=lambda r: r[0])
         many = min((run(program, table, args.jobs) for _ in range(args.repeat)),
                    key=lambda r: r[0])
-        print(f"{rows:>10} {size:>7.1f} {rows / one[0]:>12,.0f} {one[1] / 1024:>5.0f} "
-              f"{rows / many[0]:>13,.0f} {many[1] / 1024:>5.0f} {one[0] / many[0]:>8.2f}")
+        line = (f"{rows:>10} {size:>7.1f} {rows / one[0]:>12,.0f} {one[1] / 1024:>5.0f} "
+                f"{rows / many[0]:>13,.0f} {many[1] / 1024:>5.0f} {one[0] / many[0]:>8.2f} "
+                f"{many[0]:>8.3f}")
+        if args.iso:
+            iso = min((run(program, table, args.jobs, ["--iso5167"])
+                       for _ in range(args.repeat)), key=lambda r: r[0])
+            line += f" {rows / iso[0]:>22,.0f} {iso[1] / 1024:>5.0f} {iso[0]:>8.3f}"
+        print(line, flush=True)
     if not args.keep:
         for name in os.listdir(folder):
             os.unlink(os.path.join(folder, name))

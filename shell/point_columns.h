@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/CALC.h"
+#include "calc/iso5167.h"
 #include "record/record.h"
 #include "shell/table.h"
 
@@ -21,6 +22,10 @@ struct Point {
   PointStatus status = PointStatus::invalid;
   Sizing sizing{0, 0};              // the calculation's code and passes, when it ran
   std::string_view invalid_column;  // the column an invalid point names
+  // The standard's answer beside the program's own, when the run asks for it
+  // (shell/iso_columns.h): for a point that passed the form's tests, sized or not.
+  bool iso_computed = false;
+  iso5167::Result iso;
 };
 
 // The form's tests before the calculation, then the calculation: every value of the medium's

@@ -36,6 +36,7 @@
 #include "record/medium_files.h"
 #include "record/record.h"
 #include "screens/screens.h"
+#include "shell/iso_columns.h"
 #include "shell/point_columns.h"
 #include "shell/table.h"
 
@@ -57,16 +58,36 @@ const char kSizeUsage[] =
     "  -j, --jobs N   threads (default: every core)\n"
     "  -h, --help     this text\n"
     "\n"
+    "the standard's method (ISO 5167-2:2003, Reader-Harris/Gallagher), beside its own:\n"
+    "  --iso5167[=TAPS]  add its columns; TAPS corner (default), flange or d-d2, or per row\n"
+    "                 in a taps column (an empty field takes the option's)\n"
+    "  --solve flow   the flow through the bore of a bore_20c column (mm at 20 C) at\n"
+    "                 gauge_dp: adds iso_flow (m3/h at working conditions), iso_mass_flow\n"
+    "                 (kg/s); implies --iso5167\n"
+    "  --solve dp     the drop the bore of bore_20c takes at gauge_flow: adds iso_dp (Pa)\n"
+    "  --viscosity-unit U  kgf-s-m2 (default: the form's unit) or pa-s\n"
+    "\n"
     "table columns (any case, any order; others are carried to the output): tag, medium,\n"
     "  max_flow, min_flow, gauge_flow, gauge_dp, temperature, excess_pressure,\n"
     "  barometric_pressure, permissible_loss, pipe_diameter, roughness, viscosity, density,\n"
-    "  pipe_expansion, plate_expansion, adiabatic_exponent, compressibility\n"
+    "  pipe_expansion, plate_expansion, adiabatic_exponent, compressibility; for the\n"
+    "  standard also taps and bore_20c\n"
     "output columns after the input's: status (ok, invalid, failed), code, message, passes,\n"
     "  m, alpha, bore_20c, bore_tolerance, check_flow, check_deviation, error_1, error_2,\n"
     "  error_3, k_re\n"
+    "the standard's, after those: iso_status (ok; outside: a limit of use not met; failed),\n"
+    "  iso_message (why it failed), iso_beta, iso_bore_20c (mm), iso_c, iso_epsilon,\n"
+    "  iso_re_d, iso_pressure_loss (Pa), iso_u_c, iso_u_epsilon (per cent), iso_limits\n"
+    "  (the limits not met, |-separated), iso_vs_seed (iso_bore_20c / bore_20c - 1); empty\n"
+    "  for an invalid row. It reads the same record: D = pipe_diameter x pipe_expansion,\n"
+    "  mass flow = gauge_flow x density / 3600, dp = gauge_dp, p1 = (excess_pressure +\n"
+    "  barometric_pressure) x 98066.5 Pa, viscosity x 9.80665 Pa s (kgf-s-m2), bore at\n"
+    "  20 C = working bore / plate_expansion. The program's own Reynolds number\n"
+    "  0.361 Q rho / (D mu) is kept as it always was: with the viscosity in kgf-s-m2 the\n"
+    "  textbook constant would be 0.0361, so it is ten times iso_re_d.\n"
     "\n"
-    "exit status: 0 every point sized, 1 some point invalid or failed, 2 a usage or file\n"
-    "error, 130 interrupted.\n";
+    "exit status: 0 every point sized, 1 some point invalid or failed (by either method),\n"
+    "2 a usage or file error, 130 interrupted.\n";
 
 const char kReportUsage[] =
     "usage: orifice report [--cp866] FILE\n"
@@ -118,6 +139,8 @@ struct Options {
   bool slots = false;
   bool json = false;
   bool help = false;
+  IsoOptions iso;
+  bool viscosity_unit = false;  // given: it means something to the standard's method only
   std::string reports;
   int jobs = 0;  // 0: every core
   std::vector<std::string> files;
@@ -167,6 +190,18 @@ std::string parse_options(const std::vector<std::string>& args, Options* o) {
       o->medium = medium_by_name(trimmed(value));
       if (o->medium < 0)
         return "unknown medium " + quoted(value) + ": gas, steam or liquid (0, 1, 2)";
+    } else if (name == "--iso5167") {
+      o->iso.on = true;
+      if (has_value && !tapping_by_name(trimmed(value), &o->iso.tapping))
+        return "unknown taps " + quoted(value) + ": corner, flange or d-d2";
+    } else if (name == "--solve") {
+      if (!take_value() || !iso_problem_by_name(trimmed(value), &o->iso.problem))
+        return "--solve needs flow or dp";
+      o->iso.on = true;
+    } else if (name == "--viscosity-unit") {
+      if (!take_value() || !viscosity_unit_by_name(trimmed(value), &o->iso.viscosity))
+        return "--viscosity-unit needs kgf-s-m2 or pa-s";
+      o->viscosity_unit = true;
     } else if (name == "--reports") {
       if (!take_value() || value.empty()) return "--reports needs a folder";
       o->reports = value;
@@ -181,6 +216,8 @@ std::string parse_options(const std::vector<std::string>& args, Options* o) {
       return "unknown option " + a;
     }
   }
+  if (o->viscosity_unit && !o->iso.on)
+    return "--viscosity-unit is read by the standard's method alone: give --iso5167 or --solve";
   return {};
 }
 
@@ -203,6 +240,8 @@ struct Layout {
   int slot_column[kRecordSlots];
   int tag_column = -1;
   int medium_column = -1;
+  int taps_column = -1;     // the standard's tappings of the row, carried too
+  int bore_column = -1;     // the bore the standard's reverse problems are given
   bool whole_echo = false;  // every column is written back, in the output's notation
 };
 
@@ -341,6 +380,8 @@ std::string read_header(std::string_view row, const std::vector<std::string>& wr
       for (std::size_t d = 0; d < c; ++d)
         if (L->role[d] == role) return "column " + quoted(name) + " appears twice";
     }
+    if (key == "taps" && L->taps_column < 0) L->taps_column = static_cast<int>(c);
+    if (key == "bore_20c" && L->bore_column < 0) L->bore_column = static_cast<int>(c);
     if (role == kTag) L->tag_column = static_cast<int>(c);
     if (role == kMediumCol) L->medium_column = static_cast<int>(c);
     if (role >= 0) L->slot_column[role] = static_cast<int>(c);
@@ -374,6 +415,7 @@ struct Chunk {
   std::string out;
   std::vector<std::string> notes;  // why rows were not sized, for people
   long rows = 0, ok = 0, invalid = 0, failed = 0;
+  long iso_failed = 0;  // points the standard's method could not answer
   std::vector<PendingReport> reports;
   bool store = false;
   unsigned char stored[kRecordBytes];
@@ -457,6 +499,7 @@ void finish_point(const Run& run, Chunk* c, const Point& p, std::string_view tag
   if (p.status == PointStatus::ok) ++c->ok;
   if (p.status == PointStatus::invalid) ++c->invalid;
   if (p.status == PointStatus::failed) ++c->failed;
+  if (p.iso_computed && p.iso.status == iso5167::Status::failed) ++c->iso_failed;
 }
 
 // A stored record's columns: its file, its medium, its inputs.
@@ -491,11 +534,14 @@ void size_record_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
   decode_record(in.record, p.record);
   p.medium = in.medium;
   size_point(&p);
+  if (run.opt.iso.on) size_by_standard(run.opt.iso, {}, {}, false, &p);
   if (p.status == PointStatus::invalid)
     note(c, in.shown + ": " + std::string(p.invalid_column) + ": not greater than zero");
   if (p.status == PointStatus::failed)
     note(c, in.shown + ": code " + std::to_string(p.sizing.code) + ": " +
                 std::string(failure_message(p.sizing.code)));
+  if (p.iso_computed && p.iso.status == iso5167::Status::failed)
+    note(c, in.shown + ": the standard's method: " + p.iso.reason);
   if (p.status == PointStatus::ok && run.opt.store && in.store_fd >= 0) {
     c->store = true;
     encode_record(p.record, c->stored);
@@ -613,6 +659,15 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
     table::split_row(row, L.separator, &fields, &scratch);
     int why_column = -1;
     read_point(L, fields, run.opt.medium, &p, &why, &why_column);
+    if (run.opt.iso.on) {
+      const auto field = [&](int column) {
+        return column >= 0 && static_cast<std::size_t>(column) < fields.size()
+                   ? fields[static_cast<std::size_t>(column)]
+                   : std::string_view{};
+      };
+      size_by_standard(run.opt.iso, field(L.taps_column), field(L.bore_column), L.decimal_comma,
+                       &p);
+    }
     if (c->notes.size() >= kNotesShown) {
       // enough said about this chunk's rows
     } else if (p.status == PointStatus::invalid) {
@@ -628,6 +683,9 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
                   std::to_string(p.sizing.code) + ": " +
                   std::string(failure_message(p.sizing.code)));
     }
+    if (p.iso_computed && p.iso.status == iso5167::Status::failed && c->notes.size() < kNotesShown)
+      note(c,
+           in.shown + ":" + std::to_string(row_line) + ": the standard's method: " + p.iso.reason);
     std::string_view tag;
     if (L.tag_column >= 0 && static_cast<std::size_t>(L.tag_column) < fields.size())
       tag = fields[static_cast<std::size_t>(L.tag_column)];
@@ -652,7 +710,7 @@ void clear_chunk(Chunk* c) {
   c->out.clear();
   c->notes.clear();
   c->reports.clear();
-  c->rows = c->ok = c->invalid = c->failed = 0;
+  c->rows = c->ok = c->invalid = c->failed = c->iso_failed = 0;
   c->store = false;
   c->error.clear();
   c->failure.clear();
@@ -791,7 +849,7 @@ std::string safe_name(std::string_view tag) {
 }
 
 struct Totals {
-  long rows = 0, ok = 0, invalid = 0, failed = 0;
+  long rows = 0, ok = 0, invalid = 0, failed = 0, iso_failed = 0;
   std::size_t notes_shown = 0;
   long long bytes = 0;
 };
@@ -889,6 +947,7 @@ std::string write_chunk(const Run& run, Chunk* c, Totals* t, Progress* progress)
   t->ok += c->ok;
   t->invalid += c->invalid;
   t->failed += c->failed;
+  t->iso_failed += c->iso_failed;
   t->bytes += static_cast<long long>(c->consumed);
   progress->update(*t);
   return !c->failure.empty() ? c->failure : c->error;
@@ -921,8 +980,9 @@ class InterruptScope {
 void plan_chunks(Run* run, int jobs) {
   constexpr std::size_t kBudget = std::size_t{40} << 20;
   // The columns a row adds at most: the results, JSON's keys, every slot.
-  const std::size_t row_out =
-      500 + (run->opt.json ? 600 : 0) + (run->opt.slots ? (run->opt.json ? 1300 : 1100) : 0);
+  const std::size_t row_out = 500 + (run->opt.json ? 600 : 0) +
+                              (run->opt.slots ? (run->opt.json ? 1300 : 1100) : 0) +
+                              (run->opt.iso.on ? (run->opt.json ? 700 : 450) : 0);
   const std::size_t window = jobs == 1 ? 1 : 2 * static_cast<std::size_t>(jobs) + 2;
   const std::size_t per = kBudget / window;
   run->byte_cap = std::clamp<std::size_t>(per / 6, std::size_t{64} << 10, std::size_t{1} << 20);
@@ -1050,13 +1110,17 @@ int pump(Run* run, int jobs, Totals* t) {
     return kExitUsage;
   }
   if (g_interrupted) return kExitInterrupted;
-  if (t->invalid + t->failed > 0) {
-    const long bad = t->invalid + t->failed;
+  if (t->invalid + t->failed + t->iso_failed > 0) {
+    const long bad = t->invalid + t->failed + t->iso_failed;
     if (bad > static_cast<long>(t->notes_shown))
       say(run->err, "... and " + std::to_string(bad - static_cast<long>(t->notes_shown)) + " more");
-    say(run->err, std::to_string(t->invalid + t->failed) + " of " + std::to_string(t->rows) +
-                      " points not sized: " + std::to_string(t->invalid) + " invalid, " +
-                      std::to_string(t->failed) + " failed");
+    if (t->invalid + t->failed > 0)
+      say(run->err, std::to_string(t->invalid + t->failed) + " of " + std::to_string(t->rows) +
+                        " points not sized: " + std::to_string(t->invalid) + " invalid, " +
+                        std::to_string(t->failed) + " failed");
+    if (t->iso_failed > 0)
+      say(run->err, std::to_string(t->iso_failed) + " of " + std::to_string(t->rows) +
+                        " points not answered by the standard's method");
     return kExitSomeNotSized;
   }
   return kExitAllSized;
@@ -1231,6 +1295,7 @@ int run_size_command(const std::vector<std::string>& args, int in, int out, int 
   InterruptScope interrupts;
   run.format = run.opt.json ? table::RowWriter::Format::json : table::RowWriter::Format::csv;
   run.groups = standard_columns(run.opt.slots);
+  if (run.opt.iso.on) run.groups.push_back(iso_columns(run.opt.iso));
   if (const std::string why = prepare_inputs(&run, in); !why.empty()) {
     say(err, why);
     return kExitUsage;

@@ -336,6 +336,20 @@ void RowWriter::number(float value) {
   out_->append(text, shortest_chars(value, text));
 }
 
+void RowWriter::real(double value) {
+  next_column();
+  if (!std::isfinite(value)) {
+    if (format_ == Format::json)
+      out_->append("null");
+    else
+      out_->append(std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
+    return;
+  }
+  char text[32];
+  out_->append(text,
+               static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+}
+
 void RowWriter::integer(long value) {
   next_column();
   char text[24];

@@ -58,6 +58,8 @@ class RowWriter {
   void begin(std::string* out);
   void text(std::string_view value);
   void number(float value);
+  // A double as the shortest text that reads back to the same double.
+  void real(double value);
   void integer(long value);
   void none();  // an empty field, or null
   // `count` columns at once, already CSV fields joined by commas as they will stand (CSV only):

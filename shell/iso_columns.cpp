@@ -1,0 +1,203 @@
+// The standard's method beside the program's own: the words of its options, its answer for a point
+// read from the same record the program's own method sized, and its columns in double precision.
+#include "shell/iso_columns.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_word(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != b[i]) return false;
+  return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+enum class BoreField { value, empty, unreadable };
+
+// The given bore in mm, read in double precision: the bore a sizing wrote, read back, is the
+// very double it wrote, so a flow solved through it gives back the flow that was sized. The
+// field holds nothing but the number and blanks around it.
+BoreField read_bore(std::string_view field, bool decimal_comma, double* mm) {
+  field = trimmed(field);
+  if (field.empty()) return BoreField::empty;
+  char text[64];
+  if (field.size() >= sizeof text) return BoreField::unreadable;
+  std::size_t n = 0;
+  for (const char c : field) {
+    if (c == ',' && !decimal_comma) return BoreField::unreadable;
+    text[n++] = c == ',' ? '.' : c;
+  }
+  const char* first = text;
+  if (*first == '+') ++first;  // from_chars takes a minus only
+  const auto [end, ec] = std::from_chars(first, text + n, *mm);
+  return ec == std::errc() && end == text + n ? BoreField::value : BoreField::unreadable;
+}
+
+iso5167::Result failed(const char* why) {
+  iso5167::Result r;
+  r.status = iso5167::Status::failed;
+  r.reason = why;
+  return r;
+}
+
+// The limits a point breaks, in words, separated by '|' (a bar, not a comma, so the field needs
+// no quotes in a CSV); empty when every limit holds. The words of all eight fit in `out`.
+std::string_view limits_text(unsigned mask, char (&out)[256]) {
+  std::size_t n = 0;
+  for (unsigned bit = 1; bit & iso5167::kAllLimits; bit <<= 1) {
+    if (!(mask & bit)) continue;
+    const char* name = iso5167::limit_name(bit);
+    const std::size_t length = std::strlen(name);
+    if (n + length + 1 > sizeof out) break;
+    if (n > 0) out[n++] = '|';
+    std::memcpy(out + n, name, length);
+    n += length;
+  }
+  return {out, n};
+}
+
+class IsoColumns final : public ColumnProvider {
+ public:
+  explicit IsoColumns(const IsoOptions& options) : problem_(options.problem) {}
+
+  void names(std::vector<std::string>* out) const override {
+    for (const char* n :
+         {"iso_status", "iso_message", "iso_beta", "iso_bore_20c", "iso_c", "iso_epsilon",
+          "iso_re_d", "iso_pressure_loss", "iso_u_c", "iso_u_epsilon", "iso_limits", "iso_vs_seed"})
+      out->emplace_back(n);
+    if (problem_ == IsoProblem::flow) {
+      out->emplace_back("iso_flow");
+      out->emplace_back("iso_mass_flow");
+    }
+    if (problem_ == IsoProblem::dp) out->emplace_back("iso_dp");
+  }
+
+  void values(const Point& p, table::RowWriter* row) const override {
+    const std::size_t extra = problem_ == IsoProblem::flow ? 2 : problem_ == IsoProblem::dp ? 1 : 0;
+    // A point that failed the form's tests has no inputs the standard could take either.
+    if (!p.iso_computed) {
+      for (std::size_t i = 0; i < kColumns + extra; ++i) row->none();
+      return;
+    }
+    const iso5167::Result& r = p.iso;
+    if (r.status == iso5167::Status::failed) {
+      row->text("failed");
+      row->text(r.reason);
+      for (std::size_t i = 2; i < kColumns + extra; ++i) row->none();
+      return;
+    }
+    row->text(r.status == iso5167::Status::ok ? "ok" : "outside");
+    row->text("");
+    row->real(r.beta);
+    const double bore_mm = r.d20 * 1000;
+    row->real(bore_mm);
+    row->real(r.C);
+    row->real(r.epsilon);
+    row->real(r.Re_D);
+    row->real(r.pressure_loss);
+    row->real(r.u_C);
+    row->real(r.u_epsilon);
+    char limits[256];
+    row->text(limits_text(r.limits, limits));
+    // Against the program's own bore, where its method found one.
+    if (p.status == PointStatus::ok && p.record[slot::kBore] > 0.0f)
+      row->real((bore_mm - static_cast<double>(p.record[slot::kBore])) /
+                static_cast<double>(p.record[slot::kBore]));
+    else
+      row->none();
+    if (problem_ == IsoProblem::flow) {
+      // Back to the gauge's unit, m³/h at working conditions, with the density the flow was
+      // made from.
+      row->real(r.qm * 3600 / static_cast<double>(p.record[slot::kDensity]));
+      row->real(r.qm);
+    }
+    if (problem_ == IsoProblem::dp) row->real(r.dp);
+  }
+
+ private:
+  static constexpr std::size_t kColumns = 12;
+  IsoProblem problem_;
+};
+
+}  // namespace
+
+bool tapping_by_name(std::string_view name, iso5167::Tapping* tapping) {
+  if (same_word(name, "corner"))
+    *tapping = iso5167::Tapping::corner;
+  else if (same_word(name, "flange"))
+    *tapping = iso5167::Tapping::flange;
+  else if (same_word(name, "d-d2"))
+    *tapping = iso5167::Tapping::d_and_d2;
+  else
+    return false;
+  return true;
+}
+
+bool iso_problem_by_name(std::string_view name, IsoProblem* problem) {
+  if (same_word(name, "flow"))
+    *problem = IsoProblem::flow;
+  else if (same_word(name, "dp"))
+    *problem = IsoProblem::dp;
+  else
+    return false;
+  return true;
+}
+
+bool viscosity_unit_by_name(std::string_view name, iso5167::ViscosityUnit* unit) {
+  if (same_word(name, "kgf-s-m2"))
+    *unit = iso5167::ViscosityUnit::kgf_s_per_m2;
+  else if (same_word(name, "pa-s"))
+    *unit = iso5167::ViscosityUnit::pascal_second;
+  else
+    return false;
+  return true;
+}
+
+void size_by_standard(const IsoOptions& options, std::string_view taps, std::string_view bore_20c,
+                      bool decimal_comma, Point* point) {
+  point->iso_computed = point->status != PointStatus::invalid;
+  if (!point->iso_computed) return;
+  iso5167::Tapping tapping = options.tapping;
+  taps = trimmed(taps);
+  if (!taps.empty() && !tapping_by_name(taps, &tapping)) {
+    point->iso = failed("taps neither corner nor flange nor d-d2");
+    return;
+  }
+  const iso5167::Inputs in =
+      iso5167::from_record(point->record, point->medium, options.viscosity, tapping);
+  if (options.problem == IsoProblem::bore) {
+    point->iso = iso5167::size(in);
+    return;
+  }
+  double mm = 0;
+  switch (read_bore(bore_20c, decimal_comma, &mm)) {
+    case BoreField::empty:
+      point->iso = failed("no bore_20c given");
+      return;
+    case BoreField::unreadable:
+      point->iso = failed("bore_20c is not a number");
+      return;
+    case BoreField::value:
+      break;
+  }
+  // The plate works at its own temperature: the bore at 20 °C grows by its expansion factor.
+  const double d = mm / 1000 * in.plate_expansion;
+  point->iso =
+      options.problem == IsoProblem::flow ? iso5167::solve_flow(in, d) : iso5167::solve_dp(in, d);
+}
+
+std::unique_ptr<ColumnProvider> iso_columns(const IsoOptions& options) {
+  return std::make_unique<IsoColumns>(options);
+}

@@ -1,0 +1,43 @@
+// The standard's method (ISO 5167-2, Reader-Harris/Gallagher) beside the program's own in
+// `orifice size`: the run's choice of tappings, problem and viscosity unit, the standard's
+// answer worked out for each point from the same record, and the group of `iso_*` columns that
+// writes it after the program's own.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "calc/iso5167.h"
+#include "shell/point_columns.h"
+
+// What the standard is asked for a point: the bore for the gauge's flow and drop (the program's
+// own problem), or, for a bore given in the row's bore_20c column, the flow it passes at the
+// gauge's drop or the drop it takes at the gauge's flow.
+enum class IsoProblem { bore, flow, dp };
+
+struct IsoOptions {
+  bool on = false;  // --iso5167 or --solve
+  iso5167::Tapping tapping = iso5167::Tapping::corner;
+  IsoProblem problem = IsoProblem::bore;
+  iso5167::ViscosityUnit viscosity = iso5167::ViscosityUnit::kgf_s_per_m2;
+};
+
+// The words of the options and of the taps column, in any case: corner, flange, d-d2; flow, dp;
+// kgf-s-m2, pa-s. Each returns false for a word it does not know.
+bool tapping_by_name(std::string_view name, iso5167::Tapping* tapping);
+bool iso_problem_by_name(std::string_view name, IsoProblem* problem);
+bool viscosity_unit_by_name(std::string_view name, iso5167::ViscosityUnit* unit);
+
+// The standard's answer for a point the program's own method has had: sets iso_computed and iso. A
+// point that failed the form's tests gets none; any other is worked out, whether its own method
+// sized it or not. `taps` and `bore_20c` are the row's fields of those names (empty when the table
+// has no such column); a bore with a decimal comma is read when `decimal_comma` is set. A taps word
+// not known, or a reverse problem without a readable bore, makes the standard's part failed with
+// the reason in iso.reason.
+void size_by_standard(const IsoOptions& options, std::string_view taps, std::string_view bore_20c,
+                      bool decimal_comma, Point* point);
+
+// iso_status (ok, outside, failed), iso_message, iso_beta, iso_bore_20c, iso_c, iso_epsilon,
+// iso_re_d, iso_pressure_loss, iso_u_c, iso_u_epsilon, iso_limits, iso_vs_seed; then iso_flow
+// and iso_mass_flow for the flow, iso_dp for the drop.
+std::unique_ptr<ColumnProvider> iso_columns(const IsoOptions& options);

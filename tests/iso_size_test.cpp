@@ -1,0 +1,694 @@
+// The standard's columns of `orifice size`, run in the test's process on tables of a fresh
+// folder: each row's iso_* fields are the library's answer for the record the program's own method
+// sized, per-row taps, the reverse problems given a bore (and their round trips), bores that cannot
+// be used, the viscosity's unit, stored records, JSON Lines and the usage errors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc/CALC.h"
+#include "calc/iso5167.h"
+#include "record/medium_files.h"
+#include "record/number_text.h"
+#include "record/record.h"
+#include "shell/size_command.h"
+#include "shell/table.h"
+#include "tests/work_folder.h"
+
+namespace {
+
+std::string read_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_text(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
+}
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+Ran run_size(const std::vector<std::string>& args) {
+  write_text(".stdin", "");
+  const int in = ::open(".stdin", O_RDONLY);
+  const int out = ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int status = run_size_command(args, in, out, err);
+  ::close(in);
+  ::close(out);
+  ::close(err);
+  return {status, read_text(".stdout"), read_text(".stderr")};
+}
+
+// The output as rows of named fields.
+struct Rows {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+  bool has(const std::string& column) const {
+    return std::find(header.begin(), header.end(), column) != header.end();
+  }
+  std::string at(std::size_t row, const std::string& column) const {
+    for (std::size_t c = 0; c < header.size(); ++c)
+      if (header[c] == column) return rows.at(row).at(c);
+    ADD_FAILURE() << "no column " << column;
+    return {};
+  }
+};
+
+Rows parse(const std::string& csv) {
+  Rows r;
+  std::string_view rest = csv;
+  std::vector<std::string_view> fields;
+  std::string scratch;
+  bool first = true;
+  while (!rest.empty()) {
+    std::size_t length = 0, open = 0;
+    int lines = 0;
+    std::size_t step = table::find_row_end(rest, &length, &lines, &open);
+    EXPECT_NE(step, 0u) << "an output row without its line end";
+    if (step == 0) step = rest.size();
+    table::split_row(rest.substr(0, length), ',', &fields, &scratch);
+    std::vector<std::string> row(fields.begin(), fields.end());
+    if (first)
+      r.header = row;
+    else
+      r.rows.push_back(row);
+    first = false;
+    rest.remove_prefix(step);
+  }
+  for (const auto& row : r.rows) EXPECT_EQ(row.size(), r.header.size());
+  return r;
+}
+
+// The text a double is written as: the shortest that reads back the same.
+std::string text_of(double x) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+}
+
+double number_of(const std::string& text) {
+  double x = std::nan("");
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+  EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << '"' << text << '"';
+  return x;
+}
+
+// --- The three worked points: water (the method's worked example), natural gas, steam ---
+
+struct Example {
+  const char* tag;
+  short medium;
+  float inputs[17];  // slots 0-16, as the form holds them
+};
+const Example kExamples[] = {
+    {"water", 2, {0, 63, 10, 63, 25000, 20, 5, 1, 0.5f, 100, 0.1f, 0.0001015f, 998.9f, 1, 1, 0, 0}},
+    {"gas",
+     0,
+     {0, 1000, 200, 1000, 25000, 20, 10, 1.033f, 0.5f, 200, 0.1f, 1.12e-6f, 7.9f, 1, 1, 1.31f,
+      0.98f}},
+    {"steam",
+     1,
+     {0, 2000, 400, 2000, 40000, 250, 10, 1.033f, 0.5f, 150, 0.05f, 1.84e-6f, 4.75f, 1, 1, 1.3f,
+      0}},
+};
+
+const char* const kInputNames[17] = {nullptr,
+                                     "max_flow",
+                                     "min_flow",
+                                     "gauge_flow",
+                                     "gauge_dp",
+                                     "temperature",
+                                     "excess_pressure",
+                                     "barometric_pressure",
+                                     "permissible_loss",
+                                     "pipe_diameter",
+                                     "roughness",
+                                     "viscosity",
+                                     "density",
+                                     "pipe_expansion",
+                                     "plate_expansion",
+                                     "adiabatic_exponent",
+                                     "compressibility"};
+
+std::string header_of(const std::string& extra = "") {
+  std::string h = "tag,medium";
+  for (int s = 1; s <= 16; ++s) h += std::string(",") + kInputNames[s];
+  return h + extra + "\n";
+}
+
+const char* medium_word(short medium) {
+  return medium == 0 ? "gas" : medium == 1 ? "steam" : "liquid";
+}
+
+std::string row_of(const char* tag, short medium, const float* slots, const std::string& extra = "",
+                   char separator = ',') {
+  std::string r = std::string(tag) + separator + medium_word(medium);
+  for (int s = 1; s <= 16; ++s) r += separator + shortest_text(slots[s]);
+  return r + extra + "\n";
+}
+
+void record_of(const float* inputs, Record& R) {
+  std::memcpy(R, ISX_INITIAL, sizeof R);
+  for (int s = 1; s <= 16; ++s) R[s] = inputs[s];
+}
+
+const char* tap_word(iso5167::Tapping t) {
+  return t == iso5167::Tapping::corner   ? "corner"
+         : t == iso5167::Tapping::flange ? "flange"
+                                         : "d-d2";
+}
+
+std::string limits_of(unsigned mask) {
+  std::string text;
+  for (unsigned bit = 1; bit & iso5167::kAllLimits; bit <<= 1) {
+    if (!(mask & bit)) continue;
+    if (!text.empty()) text += "|";
+    text += iso5167::limit_name(bit);
+  }
+  return text;
+}
+
+// The row's standard columns against the library's answer for the same record: every field,
+// in the very text it must be written in. `own_bore` is the program's own bore_20c, or 0.
+void expect_iso_row(const Rows& rows, std::size_t i, const iso5167::Result& r, float own_bore,
+                    const iso5167::Inputs& in) {
+  if (r.status == iso5167::Status::failed) {
+    EXPECT_EQ(rows.at(i, "iso_status"), "failed");
+    EXPECT_EQ(rows.at(i, "iso_message"), r.reason);
+    EXPECT_EQ(rows.at(i, "iso_beta"), "");
+    EXPECT_EQ(rows.at(i, "iso_limits"), "");
+    return;
+  }
+  EXPECT_EQ(rows.at(i, "iso_status"), r.status == iso5167::Status::ok ? "ok" : "outside");
+  EXPECT_EQ(rows.at(i, "iso_message"), "");
+  EXPECT_EQ(rows.at(i, "iso_beta"), text_of(r.beta));
+  EXPECT_EQ(rows.at(i, "iso_bore_20c"), text_of(r.d20 * 1000));
+  EXPECT_EQ(rows.at(i, "iso_c"), text_of(r.C));
+  EXPECT_EQ(rows.at(i, "iso_epsilon"), text_of(r.epsilon));
+  EXPECT_EQ(rows.at(i, "iso_re_d"), text_of(r.Re_D));
+  EXPECT_EQ(rows.at(i, "iso_pressure_loss"), text_of(r.pressure_loss));
+  EXPECT_EQ(rows.at(i, "iso_u_c"), text_of(r.u_C));
+  EXPECT_EQ(rows.at(i, "iso_u_epsilon"), text_of(r.u_epsilon));
+  EXPECT_EQ(rows.at(i, "iso_limits"), limits_of(r.limits));
+  const double seed = own_bore;
+  EXPECT_EQ(rows.at(i, "iso_vs_seed"), own_bore > 0 ? text_of((r.d20 * 1000 - seed) / seed) : "");
+  if (rows.has("iso_flow")) {
+    EXPECT_EQ(rows.at(i, "iso_flow"), text_of(r.qm * 3600 / in.rho));
+    EXPECT_EQ(rows.at(i, "iso_mass_flow"), text_of(r.qm));
+  }
+  if (rows.has("iso_dp")) {
+    EXPECT_EQ(rows.at(i, "iso_dp"), text_of(r.dp));
+  }
+}
+
+class IsoSize : public ::testing::Test {
+ protected:
+  WorkFolder folder_{"orifice-iso"};
+};
+
+TEST_F(IsoSize, ThreeExamplesSizedByBothMethods) {
+  std::string t = header_of();
+  for (const Example& e : kExamples) t += row_of(e.tag, e.medium, e.inputs);
+  write_text("t.csv", t);
+  const Ran plain = run_size({"t.csv"});
+  const Ran ran = run_size({"--iso5167", "t.csv"});
+  EXPECT_EQ(ran.status, kExitAllSized) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  const Rows rows = parse(ran.out);
+  const Rows own = parse(plain.out);
+  ASSERT_EQ(rows.rows.size(), 3u);
+  // The standard's columns follow the program's own, which stay as they are without them.
+  ASSERT_EQ(rows.header.size(), own.header.size() + 12);
+  EXPECT_TRUE(std::equal(own.header.begin(), own.header.end(), rows.header.begin()));
+  EXPECT_EQ(rows.header[own.header.size()], "iso_status");
+  EXPECT_EQ(rows.header.back(), "iso_vs_seed");
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Example& e = kExamples[i];
+    SCOPED_TRACE(e.tag);
+    EXPECT_TRUE(std::equal(own.rows[i].begin(), own.rows[i].end(), rows.rows[i].begin()));
+    ASSERT_EQ(rows.at(i, "status"), "ok");
+    Record R;
+    record_of(e.inputs, R);
+    ASSERT_EQ(size_record(R, e.medium).code, e.medium);
+    const iso5167::Inputs in =
+        iso5167::from_record(R, e.medium, iso5167::ViscosityUnit::kgf_s_per_m2);
+    const iso5167::Result r = iso5167::size(in);
+    ASSERT_NE(r.status, iso5167::Status::failed) << r.reason;
+    expect_iso_row(rows, i, r, R[slot::kBore], in);
+  }
+  // The worked water example: the program's 67.81 mm beside the standard's 67.85 mm, corner
+  // taps; 0.1 mm of roughness is more than the standard allows upstream of a beta of 0.68.
+  EXPECT_NEAR(number_of(rows.at(0, "bore_20c")), 67.81, 0.005);
+  EXPECT_NEAR(number_of(rows.at(0, "iso_bore_20c")), 67.85, 0.005);
+  EXPECT_EQ(rows.at(0, "iso_status"), "outside");
+  EXPECT_EQ(rows.at(0, "iso_limits"), "pipe roughness too high");
+  EXPECT_EQ(rows.at(0, "iso_epsilon"), "1");
+  EXPECT_EQ(rows.at(0, "iso_u_epsilon"), "0");
+  // A gas and steam expand through the plate.
+  EXPECT_LT(number_of(rows.at(1, "iso_epsilon")), 1);
+  EXPECT_LT(number_of(rows.at(2, "iso_epsilon")), 1);
+}
+
+TEST_F(IsoSize, MappingOfTheRecordsUnits) {
+  // The water example by hand: the standard's terms from the record's units.
+  Record R;
+  record_of(kExamples[0].inputs, R);
+  R[slot::kPipeExpansion] = 1.002f;
+  R[slot::kPlateExpansion] = 1.003f;
+  const iso5167::Inputs in = iso5167::from_record(R, 2, iso5167::ViscosityUnit::kgf_s_per_m2);
+  const double D = 100.0 * static_cast<double>(1.002f) / 1000;
+  EXPECT_DOUBLE_EQ(in.D, D);
+  EXPECT_DOUBLE_EQ(in.qm, 63.0 * static_cast<double>(998.9f) / 3600);
+  EXPECT_DOUBLE_EQ(in.dp, 25000);
+  EXPECT_DOUBLE_EQ(in.p1, 6 * 98066.5);
+  EXPECT_DOUBLE_EQ(in.mu, static_cast<double>(0.0001015f) * 9.80665);
+  EXPECT_TRUE(in.liquid);
+  // The bore at 20 °C is the working bore over the plate's expansion, in the row as in the
+  // library.
+  std::string t = header_of() + row_of("w", 2, R);
+  write_text("t.csv", t);
+  const Rows rows = parse(run_size({"--iso5167", "t.csv"}).out);
+  const iso5167::Result r = iso5167::size(in);
+  EXPECT_DOUBLE_EQ(r.d20, r.d / static_cast<double>(1.003f));
+  EXPECT_EQ(rows.at(0, "iso_bore_20c"), text_of(r.d20 * 1000));
+  EXPECT_EQ(rows.at(0, "iso_beta"), text_of(r.d / D));
+}
+
+TEST_F(IsoSize, TapsPerRowOverTheOptionsDefault) {
+  struct Case {
+    const char* option;
+    const char* field;  // the row's taps
+    iso5167::Tapping expected;
+    bool known;
+  };
+  const Case cases[] = {
+      {"--iso5167", "", iso5167::Tapping::corner, true},
+      {"--iso5167=flange", "", iso5167::Tapping::flange, true},
+      {"--iso5167=D-D2", "", iso5167::Tapping::d_and_d2, true},
+      {"--iso5167", "Flange", iso5167::Tapping::flange, true},
+      {"--iso5167=flange", "corner", iso5167::Tapping::corner, true},
+      {"--iso5167", " d-d2 ", iso5167::Tapping::d_and_d2, true},
+      {"--iso5167", "CORNER", iso5167::Tapping::corner, true},
+      {"--iso5167", "radius", iso5167::Tapping::corner, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " taps \"" + c.field + "\"");
+    std::string t = header_of(",taps");
+    for (const Example& e : kExamples)
+      t += row_of(e.tag, e.medium, e.inputs, std::string(",") + c.field);
+    write_text("t.csv", t);
+    const Ran ran = run_size({c.option, "t.csv"});
+    const Rows rows = parse(ran.out);
+    ASSERT_EQ(rows.rows.size(), 3u);
+    EXPECT_EQ(ran.status, c.known ? kExitAllSized : kExitSomeNotSized) << ran.err;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Example& e = kExamples[i];
+      SCOPED_TRACE(e.tag);
+      EXPECT_EQ(rows.at(i, "taps"), c.field);  // carried through as it came
+      EXPECT_EQ(rows.at(i, "status"), "ok");
+      if (!c.known) {
+        EXPECT_EQ(rows.at(i, "iso_status"), "failed");
+        EXPECT_EQ(rows.at(i, "iso_message"), "taps neither corner nor flange nor d-d2");
+        continue;
+      }
+      Record R;
+      record_of(e.inputs, R);
+      size_record(R, e.medium);
+      const iso5167::Inputs in =
+          iso5167::from_record(R, e.medium, iso5167::ViscosityUnit::kgf_s_per_m2, c.expected);
+      expect_iso_row(rows, i, iso5167::size(in), R[slot::kBore], in);
+    }
+    if (!c.known) {
+      EXPECT_NE(ran.err.find("t.csv:2: the standard's method: taps neither corner"),
+                std::string::npos)
+          << ran.err;
+    }
+  }
+  // The three arrangements give three bores.
+  std::string t = header_of(",taps");
+  for (const char* taps : {"corner", "flange", "d-d2"})
+    t += row_of("water", 2, kExamples[0].inputs, std::string(",") + taps);
+  write_text("t.csv", t);
+  const Rows rows = parse(run_size({"--iso5167", "t.csv"}).out);
+  EXPECT_NE(rows.at(0, "iso_bore_20c"), rows.at(1, "iso_bore_20c"));
+  EXPECT_NE(rows.at(1, "iso_bore_20c"), rows.at(2, "iso_bore_20c"));
+}
+
+// Sizing, then solving with the bore it wrote, gives back the flow and the drop it was given.
+TEST_F(IsoSize, ReverseProblemsGiveBackTheSizedPoint) {
+  for (const char* taps : {"corner", "flange", "d-d2"}) {
+    SCOPED_TRACE(taps);
+    std::string t = header_of(",taps");
+    for (const Example& e : kExamples)
+      t += row_of(e.tag, e.medium, e.inputs, std::string(",") + taps);
+    write_text("t.csv", t);
+    const Rows sized = parse(run_size({"--iso5167", "t.csv"}).out);
+    ASSERT_EQ(sized.rows.size(), 3u);
+
+    std::string given = header_of(",taps,bore_20c");
+    for (std::size_t i = 0; i < 3; ++i)
+      given += row_of(kExamples[i].tag, kExamples[i].medium, kExamples[i].inputs,
+                      std::string(",") + taps + "," + sized.at(i, "iso_bore_20c"));
+    write_text("given.csv", given);
+    const Ran flow = run_size({"--solve", "flow", "given.csv"});
+    const Ran drop = run_size({"--solve=dp", "given.csv"});
+    EXPECT_EQ(flow.status, kExitAllSized) << flow.err;
+    EXPECT_EQ(drop.status, kExitAllSized) << drop.err;
+    const Rows f = parse(flow.out), d = parse(drop.out);
+    ASSERT_EQ(f.rows.size(), 3u);
+    ASSERT_EQ(d.rows.size(), 3u);
+    EXPECT_EQ(f.header.back(), "iso_mass_flow");
+    EXPECT_FALSE(f.has("iso_dp"));
+    EXPECT_EQ(d.header.back(), "iso_dp");
+    EXPECT_FALSE(d.has("iso_flow"));
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Example& e = kExamples[i];
+      SCOPED_TRACE(e.tag);
+      const double gauge_flow = e.inputs[slot::kGaugeFlow];
+      const double gauge_dp = e.inputs[slot::kGaugeDrop];
+      EXPECT_NEAR(number_of(f.at(i, "iso_flow")), gauge_flow, 1e-8 * gauge_flow);
+      EXPECT_NEAR(number_of(f.at(i, "iso_mass_flow")),
+                  gauge_flow * static_cast<double>(e.inputs[slot::kDensity]) / 3600,
+                  1e-8 * gauge_flow);
+      EXPECT_NEAR(number_of(d.at(i, "iso_dp")), gauge_dp, 1e-8 * gauge_dp);
+      // The bore given is the bore shown, and the point's other columns are those of the sizing.
+      EXPECT_EQ(f.at(i, "iso_bore_20c"), sized.at(i, "iso_bore_20c"));
+      EXPECT_EQ(d.at(i, "iso_bore_20c"), sized.at(i, "iso_bore_20c"));
+      for (const char* column : {"iso_status", "iso_limits", "iso_vs_seed", "status", "bore_20c"}) {
+        EXPECT_EQ(f.at(i, column), sized.at(i, column)) << column;
+        EXPECT_EQ(d.at(i, column), sized.at(i, column)) << column;
+      }
+      EXPECT_NEAR(number_of(f.at(i, "iso_c")), number_of(sized.at(i, "iso_c")), 1e-10);
+      EXPECT_NEAR(number_of(d.at(i, "iso_epsilon")), number_of(sized.at(i, "iso_epsilon")), 1e-10);
+    }
+  }
+}
+
+TEST_F(IsoSize, ReverseProblemsAgainstTheLibrary) {
+  // A bore not the sized one: the program's own bore, through the plate as it works.
+  Record R;
+  record_of(kExamples[1].inputs, R);
+  R[slot::kPlateExpansion] = 1.004f;
+  std::string t = header_of(",bore_20c");
+  std::string semi = header_of(",bore_20c");
+  for (char& c : semi)
+    if (c == ',') c = ';';
+  for (const char* bore : {"80", "84.791626", "95,5"}) {
+    t += row_of("gas", 0, R, std::string(",\"") + bore + "\"");
+    semi += row_of("gas", 0, R, std::string("; ") + bore + " ", ';');
+  }
+  // With semicolons a decimal comma is read; with commas it is not (the third row).
+  write_text("t.csv", t);
+  write_text("semi.csv", semi);
+  Record sized;
+  std::memcpy(sized, R, sizeof sized);
+  size_record(sized, 0);
+  const iso5167::Inputs in = iso5167::from_record(R, 0, iso5167::ViscosityUnit::kgf_s_per_m2);
+  for (const char* problem : {"flow", "dp"}) {
+    SCOPED_TRACE(problem);
+    const Rows rows = parse(run_size({"--solve", problem, "t.csv"}).out);
+    // The semicolon table's output is CSV with commas all the same.
+    const Rows rows_semi = parse(run_size({"--solve", problem, "semi.csv"}).out);
+    const double bores[] = {80, 84.791626, 95.5};
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(bores[i]);
+      const double d = bores[i] / 1000 * static_cast<double>(1.004f);
+      const iso5167::Result r =
+          std::string(problem) == "flow" ? iso5167::solve_flow(in, d) : iso5167::solve_dp(in, d);
+      ASSERT_NE(r.status, iso5167::Status::failed) << r.reason;
+      expect_iso_row(rows_semi, i, r, sized[slot::kBore], in);
+      if (i < 2)
+        expect_iso_row(rows, i, r, sized[slot::kBore], in);
+      else
+        EXPECT_EQ(rows.at(i, "iso_message"), "bore_20c is not a number");
+    }
+  }
+}
+
+TEST_F(IsoSize, BoreThatCannotBeUsedFailsTheStandardsPartOnly) {
+  struct Case {
+    const char* name;
+    std::string extra_header, extra;  // the table's bore column, if any, and the row's field
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no bore column", "", "", "no bore_20c given"},
+      {"empty", ",bore_20c", ",", "no bore_20c given"},
+      {"blanks", ",bore_20c", ",  ", "no bore_20c given"},
+      {"not a number", ",bore_20c", ",67.8mm", "bore_20c is not a number"},
+      {"two numbers", ",bore_20c", ",67 8", "bore_20c is not a number"},
+      {"zero", ",bore_20c", ",0", "bore not above zero"},
+      {"negative", ",bore_20c", ",-60", "bore not above zero"},
+      {"the pipe's own diameter", ",bore_20c", ",100", "bore not below pipe diameter"},
+      {"wider than the pipe", ",bore_20c", ",+150", "bore not below pipe diameter"},
+  };
+  write_text("plain.csv", header_of() + row_of("w", 2, kExamples[0].inputs));
+  const Rows own = parse(run_size({"plain.csv"}).out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_text("t.csv", header_of(c.extra_header) + row_of("w", 2, kExamples[0].inputs, c.extra));
+    for (const char* problem : {"flow", "dp"}) {
+      SCOPED_TRACE(problem);
+      const Ran ran = run_size({"--solve", problem, "t.csv"});
+      EXPECT_EQ(ran.status, kExitSomeNotSized);
+      const Rows rows = parse(ran.out);
+      ASSERT_EQ(rows.rows.size(), 1u);
+      // The program's own columns as usual.
+      for (const char* column : {"status", "code", "passes", "m", "bore_20c", "k_re"})
+        EXPECT_EQ(rows.at(0, column), own.at(0, column)) << column;
+      EXPECT_EQ(rows.at(0, "iso_status"), "failed");
+      EXPECT_EQ(rows.at(0, "iso_message"), c.reason);
+      for (const char* column : {"iso_beta", "iso_bore_20c", "iso_vs_seed"})
+        EXPECT_EQ(rows.at(0, column), "") << column;
+      EXPECT_EQ(rows.at(0, std::string(problem) == "flow" ? "iso_flow" : "iso_dp"), "");
+      EXPECT_NE(ran.err.find(std::string("t.csv:2: the standard's method: ") + c.reason),
+                std::string::npos)
+          << ran.err;
+      EXPECT_NE(ran.err.find("1 of 1 points not answered by the standard's method"),
+                std::string::npos)
+          << ran.err;
+      EXPECT_EQ(ran.err.find("points not sized"), std::string::npos) << ran.err;
+    }
+  }
+}
+
+TEST_F(IsoSize, ViscosityInEitherUnit) {
+  // The same water in kgf·s/m² and in Pa·s.
+  float pa[17];
+  std::memcpy(pa, kExamples[0].inputs, sizeof pa);
+  pa[slot::kViscosity] = 0.000995f;
+  write_text("t.csv", header_of() + row_of("w", 2, pa));
+  struct Case {
+    std::vector<std::string> args;
+    iso5167::ViscosityUnit unit;
+  };
+  const Case cases[] = {
+      {{"--iso5167", "t.csv"}, iso5167::ViscosityUnit::kgf_s_per_m2},
+      {{"--iso5167", "--viscosity-unit=kgf-s-m2", "t.csv"}, iso5167::ViscosityUnit::kgf_s_per_m2},
+      {{"--iso5167", "--viscosity-unit", "pa-s", "t.csv"}, iso5167::ViscosityUnit::pascal_second},
+      {{"--viscosity-unit=PA-S", "--solve", "dp", "t.csv"}, iso5167::ViscosityUnit::pascal_second},
+  };
+  Record R;
+  record_of(pa, R);
+  std::string re[2];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Ran ran = run_size(c.args);
+    const Rows rows = parse(ran.out);
+    ASSERT_EQ(rows.rows.size(), 1u) << ran.err;
+    const iso5167::Inputs in = iso5167::from_record(R, 2, c.unit);
+    if (rows.has("iso_dp")) {
+      EXPECT_EQ(rows.at(0, "iso_message"), "no bore_20c given");
+      continue;
+    }
+    const iso5167::Result r = iso5167::size(in);
+    EXPECT_EQ(rows.at(0, "iso_re_d"), text_of(r.Re_D));
+    re[c.unit == iso5167::ViscosityUnit::pascal_second] = rows.at(0, "iso_re_d");
+  }
+  // The same number read as kgf·s/m² is a viscosity 9.80665 times the Pa·s one.
+  EXPECT_NEAR(number_of(re[1]) / number_of(re[0]), 9.80665, 1e-9);
+  // The program's own Reynolds number (slot 29) is no part of the choice: ten times the
+  // textbook's for the same viscosity in kgf·s/m².
+  Record sized;
+  std::memcpy(sized, R, sizeof sized);
+  size_record(sized, 2);
+  EXPECT_NEAR(static_cast<double>(sized[slot::kReMax]) / number_of(re[0]), 10.0, 0.01);
+}
+
+TEST_F(IsoSize, OwnMethodFailedStandardStillAnswers) {
+  float low[17];
+  std::memcpy(low, kExamples[0].inputs, sizeof low);
+  low[slot::kMinFlow] = 0.01f;  // the program's Reynolds number at the smallest flow: code -2
+  float zero[17];
+  std::memcpy(zero, kExamples[0].inputs, sizeof zero);
+  zero[slot::kGaugeDrop] = 0;
+  write_text("t.csv", header_of() + row_of("low", 2, low) + row_of("zero", 2, zero));
+  const Ran ran = run_size({"--iso5167", "t.csv"});
+  EXPECT_EQ(ran.status, kExitSomeNotSized);
+  const Rows rows = parse(ran.out);
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.at(0, "status"), "failed");
+  EXPECT_EQ(rows.at(0, "code"), "-2");
+  Record R;
+  record_of(low, R);
+  const iso5167::Inputs in = iso5167::from_record(R, 2, iso5167::ViscosityUnit::kgf_s_per_m2);
+  expect_iso_row(rows, 0, iso5167::size(in), 0, in);
+  EXPECT_EQ(rows.at(0, "iso_vs_seed"), "");
+  // A row the form refuses has nothing the standard could take either: its columns are empty.
+  EXPECT_EQ(rows.at(1, "status"), "invalid");
+  for (const char* column : {"iso_status", "iso_message", "iso_beta", "iso_limits"})
+    EXPECT_EQ(rows.at(1, column), "") << column;
+  EXPECT_EQ(ran.err.find("standard's method"), std::string::npos) << ran.err;
+}
+
+// Random points around the three examples, now and then far from them or refused by the form,
+// with a tapping of their own: every standard column of every row is the library's answer.
+TEST_F(IsoSize, RowsEqualTheLibraryOnTheSameRecord) {
+  std::mt19937 rng(5167);
+  std::string t = header_of(",taps");
+  struct Expected {
+    short medium;
+    Record R;
+    iso5167::Tapping taps;
+    bool form_ok;
+    Sizing sizing;
+  };
+  std::vector<Expected> expected;
+  const iso5167::Tapping taps[] = {iso5167::Tapping::corner, iso5167::Tapping::flange,
+                                   iso5167::Tapping::d_and_d2};
+  for (int i = 0; i < 3000; ++i) {
+    Expected e;
+    const Example& ex = kExamples[rng() % 3];
+    e.medium = ex.medium;
+    e.taps = taps[rng() % 3];
+    float v[17];
+    for (int s = 0; s <= 16; ++s) {
+      std::lognormal_distribution<float> spread(0.0f, rng() % 5 == 0 ? 1.5f : 0.3f);
+      v[s] = s == slot::kPipeExpansion || s == slot::kPlateExpansion ? ex.inputs[s]
+                                                                     : ex.inputs[s] * spread(rng);
+      if (rng() % 300 == 0) v[s] = 0;
+    }
+    record_of(v, e.R);
+    t += row_of("p", e.medium, v, std::string(",") + tap_word(e.taps));
+    e.form_ok = true;
+    for (int k = 0; k <= 13 - e.medium; ++k) {
+      const int s = k < 12 ? k + 1 : k + 3;
+      e.form_ok = e.form_ok && e.R[s] > 0;
+    }
+    Record sized;
+    std::memcpy(sized, e.R, sizeof sized);
+    e.sizing = e.form_ok ? size_record(sized, e.medium) : Sizing{0, 0};
+    if (e.form_ok) std::memcpy(e.R, sized, sizeof sized);
+    expected.push_back(e);
+  }
+  write_text("t.csv", t);
+  const Rows rows = parse(run_size({"--iso5167", "-j", "3", "t.csv"}).out);
+  ASSERT_EQ(rows.rows.size(), expected.size());
+  int outcomes[4] = {};  // refused by the form, ok, outside, failed
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 2));
+    const Expected& e = expected[i];
+    if (!e.form_ok) {
+      ++outcomes[0];
+      ASSERT_EQ(rows.at(i, "status"), "invalid");
+      ASSERT_EQ(rows.at(i, "iso_status"), "");
+      continue;
+    }
+    const iso5167::Inputs in =
+        iso5167::from_record(e.R, e.medium, iso5167::ViscosityUnit::kgf_s_per_m2, e.taps);
+    const iso5167::Result r = iso5167::size(in);
+    ++outcomes[1 + static_cast<int>(r.status)];
+    const bool own_ok = e.sizing.code == e.medium;
+    ASSERT_EQ(rows.at(i, "status"), own_ok ? "ok" : "failed");
+    expect_iso_row(rows, i, r, own_ok ? e.R[slot::kBore] : 0, in);
+    if (::testing::Test::HasFailure()) break;
+  }
+  // The table is no good unless it holds every outcome.
+  EXPECT_GT(outcomes[0], 0);
+  EXPECT_GT(outcomes[1], 100);
+  EXPECT_GT(outcomes[2], 100);
+  EXPECT_GT(outcomes[3], 0);
+}
+
+TEST_F(IsoSize, StoredRecordAndJsonLines) {
+  Record R;
+  record_of(kExamples[2].inputs, R);
+  unsigned char bytes[kRecordBytes];
+  encode_record(R, bytes);
+  write_text("vapor.dat", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  const Ran csv = run_size({"--iso5167=flange", "vapor.dat"});
+  EXPECT_EQ(csv.status, kExitAllSized) << csv.err;
+  const Rows rows = parse(csv.out);
+  ASSERT_EQ(rows.rows.size(), 1u);
+  Record sized;
+  std::memcpy(sized, R, sizeof sized);
+  size_record(sized, 1);
+  const iso5167::Inputs in =
+      iso5167::from_record(R, 1, iso5167::ViscosityUnit::kgf_s_per_m2, iso5167::Tapping::flange);
+  expect_iso_row(rows, 0, iso5167::size(in), sized[slot::kBore], in);
+
+  // JSON Lines: the same keys in the same order, numbers as numbers, nothing as null.
+  const Ran json = run_size({"--iso5167=flange", "--json", "vapor.dat"});
+  std::string keys;
+  for (std::size_t c = 0; c < rows.header.size(); ++c) {
+    const std::string& name = rows.header[c];
+    const std::string& value = rows.rows[0][c];
+    const bool text = name == "file" || name == "medium" || name == "status" || name == "message" ||
+                      name == "iso_status" || name == "iso_message" || name == "iso_limits";
+    keys += (c ? "," : "{") + ("\"" + name + "\":") +
+            (text            ? "\"" + value + "\""
+             : value.empty() ? "null"
+                             : value);
+  }
+  EXPECT_EQ(json.out, keys + "}\n");
+
+  // A stored record holds no bore: a reverse problem has none to work on.
+  const Ran solve = run_size({"--solve", "flow", "vapor.dat"});
+  EXPECT_EQ(solve.status, kExitSomeNotSized);
+  EXPECT_EQ(parse(solve.out).at(0, "iso_message"), "no bore_20c given");
+  EXPECT_NE(solve.err.find("vapor.dat: the standard's method: no bore_20c given"),
+            std::string::npos)
+      << solve.err;
+}
+
+TEST_F(IsoSize, UsageErrors) {
+  write_text("t.csv", header_of() + row_of("w", 2, kExamples[0].inputs));
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"--iso5167=radius", "t.csv"}, "unknown taps \"radius\": corner, flange or d-d2"},
+      {{"--solve", "bore", "t.csv"}, "--solve needs flow or dp"},
+      {{"t.csv", "--solve"}, "--solve needs flow or dp"},
+      {{"--iso5167", "--viscosity-unit=cP", "t.csv"}, "--viscosity-unit needs kgf-s-m2 or pa-s"},
+      {{"--viscosity-unit=pa-s", "t.csv"}, "--viscosity-unit is read by the standard's method"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const Ran ran = run_size(c.args);
+    EXPECT_EQ(ran.status, kExitUsage);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("usage: orifice size"), std::string::npos);
+  }
+  // The help tells the options and the columns.
+  const Ran help = run_size({"--help"});
+  for (const char* word : {"--iso5167[=TAPS]", "--solve flow", "--viscosity-unit", "iso_vs_seed",
+                           "iso_mass_flow", "iso_dp", "0.0361"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
