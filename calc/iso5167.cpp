@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace iso5167 {
 
@@ -360,7 +361,10 @@ Inputs from_record(const float* slots, int medium, ViscosityUnit viscosity, Tapp
   in.kappa = in.liquid ? 0.0 : slot(15);
   in.mu = viscosity == ViscosityUnit::kgf_s_per_m2 ? slot(11) * kPascalSecondPerKgfSM2 : slot(11);
   in.rho = slot(12);
-  in.roughness = slot(10) / 1000;
+  // The record's "absolute roughness" is the equivalent uniform roughness k the older method's
+  // tables are made for; the standard bounds the arithmetic mean deviation Ra of the profile,
+  // and takes k as pi * Ra.
+  in.roughness = slot(10) / 1000 / std::numbers::pi;
   in.tapping = tapping;
   in.plate_expansion = slot(14);
   return in;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <limits>
 #include <set>
 #include <string>
@@ -564,7 +565,8 @@ TEST(Iso5167Record, SlotsMapToTheStandardsUnits) {
     EXPECT_EQ(in.kappa, c.kappa);
     EXPECT_DOUBLE_EQ(in.mu, c.mu);
     EXPECT_EQ(in.rho, s12);
-    EXPECT_DOUBLE_EQ(in.roughness, s10 / 1000);
+    // The record's roughness is the equivalent k; the standard's Ra is k / pi.
+    EXPECT_DOUBLE_EQ(in.roughness, s10 / 1000 / std::numbers::pi);
     EXPECT_EQ(in.plate_expansion, double{1.0021f});
     EXPECT_EQ(in.tapping, Tapping::flange);
   }
@@ -586,8 +588,14 @@ TEST(Iso5167Record, LiquidExampleComesNearTheOlderMethodsBore) {
     EXPECT_NEAR(r.d20 * 1000, 67.81, 0.3);
     EXPECT_GT(std::abs(r.d20 * 1000 - 67.81), 0.01);
     EXPECT_EQ(r.epsilon, 1.0);
-    // 0.1 mm in a 100 mm pipe is 10 on the 10^4 Ra/D scale; beta 0.68 admits about 4.1.
-    EXPECT_EQ(r.limits, unsigned{iso5167::kRoughnessTooHigh});
+    // 0.1 mm of equivalent roughness is Ra = 0.032 mm, 3.2 on the 10^4 Ra/D scale in a 100 mm
+    // pipe, within the 4.1 that beta 0.68 admits; 0.2 mm (6.4) is not.
+    EXPECT_EQ(r.limits, 0u);
+    Record rough;
+    rough.slots[10] = 0.2f;
+    const Result rougher = iso5167::size(
+        iso5167::from_record(rough.slots, 2, iso5167::ViscosityUnit::kgf_s_per_m2, tapping));
+    EXPECT_EQ(rougher.limits, unsigned{iso5167::kRoughnessTooHigh});
     // The record's viscosity is in kgf·s/m², for which the pipe Reynolds number is
     // 0.0361 Q rho / (D mu); the older method's 0.361 makes its figure ten times this one.
     const double older = 0.361 * rec.slots[3] * rec.slots[12] / (rec.slots[9] * rec.slots[11]);

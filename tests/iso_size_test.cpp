@@ -249,11 +249,12 @@ TEST_F(IsoSize, ThreeExamplesSizedByBothMethods) {
     expect_iso_row(rows, i, r, R[slot::kBore], in);
   }
   // The worked water example: the program's 67.81 mm beside the standard's 67.85 mm, corner
-  // taps; 0.1 mm of roughness is more than the standard allows upstream of a beta of 0.68.
+  // taps; 0.1 mm of equivalent roughness (Ra 0.032 mm) is within what the standard allows
+  // upstream of a beta of 0.68.
   EXPECT_NEAR(number_of(rows.at(0, "bore_20c")), 67.81, 0.005);
   EXPECT_NEAR(number_of(rows.at(0, "iso_bore_20c")), 67.85, 0.005);
-  EXPECT_EQ(rows.at(0, "iso_status"), "outside");
-  EXPECT_EQ(rows.at(0, "iso_limits"), "pipe roughness too high");
+  EXPECT_EQ(rows.at(0, "iso_status"), "ok");
+  EXPECT_EQ(rows.at(0, "iso_limits"), "");
   EXPECT_EQ(rows.at(0, "iso_epsilon"), "1");
   EXPECT_EQ(rows.at(0, "iso_u_epsilon"), "0");
   // A gas and steam expand through the plate.

@@ -78,7 +78,7 @@ def test_both_methods_on_one_thread_and_on_four():
         water, gas, steam = rows[:3]
         check(abs(float(water["bore_20c"]) - 67.81) < 0.005, "the program's water bore %s" % water)
         check(abs(float(water["iso_bore_20c"]) - 67.85) < 0.005, "standard's water bore %s" % water)
-        check(water["iso_limits"] == "pipe roughness too high", "water's limits %r"
+        check(water["iso_status"] == "ok" and water["iso_limits"] == "", "water's limits %r"
               % water["iso_limits"])
         for row in (gas, steam):
             check(row["status"] == "ok" and row["iso_status"] == "ok",
