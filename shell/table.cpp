@@ -220,17 +220,6 @@ NumberField read_number_field(std::string_view field, bool decimal_comma, float*
   return read_number(z, value) ? NumberField::value : NumberField::unreadable;
 }
 
-std::size_t shortest_chars(float value, char* out) {
-  if (std::isnan(value) || std::isinf(value)) {
-    const char* t = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
-                                      : (std::signbit(value) ? "-inf" : "inf");
-    const std::size_t n = std::strlen(t);
-    std::memcpy(out, t, n);
-    return n;
-  }
-  return static_cast<std::size_t>(std::to_chars(out, out + 16, value).ptr - out);
-}
-
 void append_csv_field(std::string* out, std::string_view value) {
   bool plain = true;
   for (const char c : value) {
