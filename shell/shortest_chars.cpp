@@ -1,11 +1,13 @@
 // The shortest text of a single, as std::to_chars(float) writes it, at a few nanoseconds a
 // value: a sized point writes ten results, and the library's general conversion cost more than
-// the rest of the row. The digits are found as Ryu finds them (Ulf Adams, 2018): the interval
-// of decimals that read back to the single is scaled by a power of five held in 64 bits, and
-// digits are taken off while both ends of the interval still differ; then the fixed or the
+// the rest of the row. The digits are found as Schubfach finds them: the single and the ends
+// of the interval of decimals that read back to it are scaled once by a power of ten held in
+// 63 bits, and of the one or two candidates the one inside is taken, with no loop over digits
+// (whose unforeseeable ends cost more than the arithmetic); then the fixed or the
 // scientific form, whichever is shorter (fixed on a tie), exactly as the library chooses, a
 // whole number in fixed form written as its exact value, as the library writes it.
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,14 +20,17 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-constexpr int kPow5InvBits = 59;
-constexpr int kPow5Bits = 61;
-
-// ceil(log2(5^e)) for 0 < e < 3529, and 1 for e = 0.
-constexpr int pow5bits(int e) { return static_cast<int>((static_cast<std::uint32_t>(e) * 1217359) >> 19) + 1; }
-// floor(log10(2^e)) and floor(log10(5^e)) for 0 <= e < 1650.
-constexpr std::uint32_t log10_pow2(int e) { return (static_cast<std::uint32_t>(e) * 78913) >> 18; }
-constexpr std::uint32_t log10_pow5(int e) { return (static_cast<std::uint32_t>(e) * 732923) >> 20; }
+// floor(q log10(2)), floor(q log10(2) - log10(4/3)) and floor(e log2(10)), for the exponents of
+// singles.
+constexpr int flog10_pow2(int q) {
+  return static_cast<int>((static_cast<std::int64_t>(q) * 661971961083) >> 41);
+}
+constexpr int flog10_three_quarters_pow2(int q) {
+  return static_cast<int>((static_cast<std::int64_t>(q) * 661971961083 - 274743187321) >> 41);
+}
+constexpr int flog2_pow10(int e) {
+  return static_cast<int>((static_cast<std::int64_t>(e) * 913124641741) >> 38);
+}
 
 constexpr u128 pow5(int i) {
   u128 p = 1;
@@ -33,173 +38,121 @@ constexpr u128 pow5(int i) {
   return p;
 }
 
-// 5^i in its leading 61 bits, for the singles below one (i up to 46).
-struct Pow5Table {
-  std::uint64_t v[47];
-  constexpr Pow5Table() : v{} {
-    for (int i = 0; i < 47; ++i) {
-      const int shift = pow5bits(i) - kPow5Bits;
-      const u128 p = pow5(i);
-      v[i] = static_cast<std::uint64_t>(shift >= 0 ? p >> shift : p << -shift);
-    }
-  }
-};
-
-// 2^(pow5bits(i) - 1 + 59) / 5^i rounded up, for the singles from one upwards (i up to 30); the
-// dividend passes 128 bits, so it is divided a bit at a time.
-struct Pow5InvTable {
-  std::uint64_t v[31];
-  constexpr Pow5InvTable() : v{} {
-    for (int i = 0; i < 31; ++i) {
-      const u128 d = pow5(i);
-      const int j = pow5bits(i) - 1 + kPow5InvBits;
-      u128 r = 0, q = 0;
-      for (int bit = j; bit >= 0; --bit) {
-        r = (r << 1) | (bit == j ? 1 : 0);
-        q <<= 1;
-        if (r >= d) {
-          r -= d;
-          q |= 1;
+// 10^e in 63 bits, rounded up: floor(10^e 2^(62 - floor(e log2(10)))) + 1, for e from -31 to
+// 45, the scales the singles need. 10^e is 5^e 2^e, and 5^45 fits 128 bits; a negative e is a
+// division by 5^-e, done a bit at a time.
+struct Pow10Table {
+  static constexpr int kMin = -31, kMax = 45;
+  std::uint64_t v[kMax - kMin + 1];
+  constexpr Pow10Table() : v{} {
+    for (int e = kMin; e <= kMax; ++e) {
+      const int shift = 62 - flog2_pow10(e) + e;  // 10^e 2^(62-f) = 5^e 2^shift
+      u128 g = 0;
+      if (e >= 0) {
+        const u128 p = pow5(e);
+        g = shift >= 0 ? p << shift : p >> -shift;
+      } else {
+        const u128 d = pow5(-e);
+        u128 r = 0;
+        for (int bit = shift; bit >= 0; --bit) {
+          r = (r << 1) | (bit == shift ? 1 : 0);
+          g <<= 1;
+          if (r >= d) {
+            r -= d;
+            g |= 1;
+          }
         }
       }
-      v[i] = static_cast<std::uint64_t>(q) + 1;
+      v[e - kMin] = static_cast<std::uint64_t>(g) + 1;
     }
   }
 };
 
-constexpr Pow5Table kPow5;
-constexpr Pow5InvTable kPow5Inv;
+constexpr Pow10Table kPow10Scale;
 
-std::uint32_t mul_shift(std::uint32_t m, std::uint64_t factor, int shift) {
-  return static_cast<std::uint32_t>((static_cast<u128>(m) * factor) >> shift);
+// (g cp) / 2^95, rounded to odd: the bits below stay visible in the last one.
+std::uint32_t round_to_odd(std::uint64_t g, std::uint64_t cp) {
+  const std::uint64_t x = static_cast<std::uint64_t>((static_cast<u128>(g) * cp) >> 64);
+  return static_cast<std::uint32_t>((x >> 31) | (((x & 0xFFFFFFFFu) + 0xFFFFFFFFu) >> 32));
 }
 
-bool multiple_of_pow5(std::uint32_t value, std::uint32_t p) {
-  std::uint32_t count = 0;
-  while (value % 5 == 0) {
-    value /= 5;
-    ++count;
+// The shortest decimal f 10^e inside the interval of c 2^q (those that read back to it), of
+// them the nearest, a tie to the even one: Schubfach (Raffaello Giulietti), for a normal single.
+void to_decimal(int q, std::uint32_t c, std::uint32_t* digits, int* exponent) {
+  const std::uint32_t out = c & 1;
+  const std::uint64_t cb = static_cast<std::uint64_t>(c) << 2;
+  const std::uint64_t cbr = cb + 2;
+  std::uint64_t cbl;
+  int k;
+  if (c != (std::uint32_t{1} << 23) || q == -149) {
+    cbl = cb - 2;
+    k = flog10_pow2(q);
+  } else {
+    // A power of two above the smallest normal: the gap below is half the gap above.
+    cbl = cb - 1;
+    k = flog10_three_quarters_pow2(q);
   }
-  return count >= p;
+  const int h = q + flog2_pow10(-k) + 33;
+  const std::uint64_t g = kPow10Scale.v[-k - Pow10Table::kMin];
+  const std::uint32_t vb = round_to_odd(g, cb << h);
+  const std::uint32_t vbl = round_to_odd(g, cbl << h);
+  const std::uint32_t vbr = round_to_odd(g, cbr << h);
+  const std::uint32_t s = vb >> 2;
+  if (s >= 100) {
+    // One digit fewer, when just one of its two neighbours lies inside.
+    const std::uint32_t sp10 = 10 * static_cast<std::uint32_t>((s * std::uint64_t{1717986919}) >> 34);
+    const std::uint32_t tp10 = sp10 + 10;
+    const bool upin = vbl + out <= sp10 << 2;
+    const bool wpin = (tp10 << 2) + out <= vbr;
+    if (upin != wpin) {
+      *digits = upin ? sp10 : tp10;
+      *exponent = k;
+      return;
+    }
+  }
+  const std::uint32_t t = s + 1;
+  const bool uin = vbl + out <= s << 2;
+  const bool win = (t << 2) + out <= vbr;
+  *exponent = k;
+  if (uin != win) {
+    *digits = uin ? s : t;
+    return;
+  }
+  const std::int64_t cmp = static_cast<std::int64_t>(vb) - static_cast<std::int64_t>((s + t) << 1);
+  *digits = cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t;
 }
 
-bool multiple_of_pow2(std::uint32_t value, std::uint32_t p) {
-  return (value & ((std::uint32_t{1} << p) - 1)) == 0;
-}
-
-// The shortest decimal digits*10^exponent that reads back to the finite nonzero single of
-// these fields, and of those the nearest.
+// The shortest decimal digits 10^exponent that reads back to the finite single of these
+// fields, a normal one, without trailing zeros in the digits.
 void shortest_decimal(std::uint32_t mantissa, std::uint32_t biased, std::uint32_t* digits,
                       int* exponent) {
-  int e2;
-  std::uint32_t m2;
-  if (biased == 0) {
-    e2 = 1 - 127 - 23 - 2;
-    m2 = mantissa;
+  std::uint32_t f;
+  int e;
+  const int mq = 150 - static_cast<int>(biased);
+  const std::uint32_t c = (std::uint32_t{1} << 23) | mantissa;
+  if (mq > 0 && mq < 24 && ((c >> mq) << mq) == c) {
+    // A whole number below 2^24 is its own shortest decimal.
+    f = c >> mq;
+    e = 0;
   } else {
-    e2 = static_cast<int>(biased) - 127 - 23 - 2;
-    m2 = (std::uint32_t{1} << 23) | mantissa;
+    to_decimal(-mq, c, &f, &e);
   }
-  const bool accept_bounds = (m2 & 1) == 0;  // a tie reads back to the even mantissa
-  const std::uint32_t mv = 4 * m2;
-  const std::uint32_t mp = 4 * m2 + 2;
-  const std::uint32_t mm_shift = mantissa != 0 || biased <= 1;  // the gap below is half as wide
-  const std::uint32_t mm = 4 * m2 - 1 - mm_shift;
-
-  std::uint32_t vr, vp, vm;
-  int e10;
-  bool vm_trailing_zeros = false, vr_trailing_zeros = false;
-  std::uint32_t last_removed = 0;
-  if (e2 >= 0) {
-    const std::uint32_t q = log10_pow2(e2);
-    e10 = static_cast<int>(q);
-    const int k = kPow5InvBits + pow5bits(static_cast<int>(q)) - 1;
-    const int i = -e2 + static_cast<int>(q) + k;
-    vr = mul_shift(mv, kPow5Inv.v[q], i);
-    vp = mul_shift(mp, kPow5Inv.v[q], i);
-    vm = mul_shift(mm, kPow5Inv.v[q], i);
-    if (q != 0 && (vp - 1) / 10 <= vm / 10) {
-      const int l = kPow5InvBits + pow5bits(static_cast<int>(q - 1)) - 1;
-      last_removed = mul_shift(mv, kPow5Inv.v[q - 1], -e2 + static_cast<int>(q) - 1 + l) % 10;
-    }
-    if (q <= 9) {
-      if (mv % 5 == 0)
-        vr_trailing_zeros = multiple_of_pow5(mv, q);
-      else if (accept_bounds)
-        vm_trailing_zeros = multiple_of_pow5(mm, q);
-      else
-        vp -= multiple_of_pow5(mp, q);
-    }
-  } else {
-    const std::uint32_t q = log10_pow5(-e2);
-    e10 = static_cast<int>(q) + e2;
-    const int i = -e2 - static_cast<int>(q);
-    const int k = pow5bits(i) - kPow5Bits;
-    int j = static_cast<int>(q) - k;
-    vr = mul_shift(mv, kPow5.v[i], j);
-    vp = mul_shift(mp, kPow5.v[i], j);
-    vm = mul_shift(mm, kPow5.v[i], j);
-    if (q != 0 && (vp - 1) / 10 <= vm / 10) {
-      j = static_cast<int>(q) - 1 - (pow5bits(i + 1) - kPow5Bits);
-      last_removed = mul_shift(mv, kPow5.v[i + 1], j) % 10;
-    }
-    if (q <= 1) {
-      vr_trailing_zeros = true;
-      if (accept_bounds)
-        vm_trailing_zeros = mm_shift == 1;
-      else
-        --vp;
-    } else if (q < 31) {
-      vr_trailing_zeros = multiple_of_pow2(mv, q - 1);
-    }
+  while (f % 10 == 0) {
+    f /= 10;
+    ++e;
   }
-
-  int removed = 0;
-  std::uint32_t output;
-  if (vm_trailing_zeros || vr_trailing_zeros) {
-    // The rare case: an end of the interval may be a decimal itself.
-    while (vp / 10 > vm / 10) {
-      vm_trailing_zeros &= vm % 10 == 0;
-      vr_trailing_zeros &= last_removed == 0;
-      last_removed = vr % 10;
-      vr /= 10;
-      vp /= 10;
-      vm /= 10;
-      ++removed;
-    }
-    if (vm_trailing_zeros) {
-      while (vm % 10 == 0) {
-        vr_trailing_zeros &= last_removed == 0;
-        last_removed = vr % 10;
-        vr /= 10;
-        vp /= 10;
-        vm /= 10;
-        ++removed;
-      }
-    }
-    if (vr_trailing_zeros && last_removed == 5 && vr % 2 == 0) last_removed = 4;  // to even
-    output = vr + ((vr == vm && (!accept_bounds || !vm_trailing_zeros)) || last_removed >= 5);
-  } else {
-    while (vp / 10 > vm / 10) {
-      last_removed = vr % 10;
-      vr /= 10;
-      vp /= 10;
-      vm /= 10;
-      ++removed;
-    }
-    output = vr + (vr == vm || last_removed >= 5);
-  }
-  *digits = output;
-  *exponent = e10 + removed;
+  *digits = f;
+  *exponent = e;
 }
 
+constexpr std::uint32_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The digits of v below 10^9, as a shortest single has at most nine.
 int decimal_length(std::uint32_t v) {
-  int n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
-  }
-  return n;
+  // log10(2) is nearly 1233/4096: the length from the bit width, corrected once.
+  const int guess = (std::bit_width(v) * 1233) >> 12;
+  return guess + (v >= kPow10[guess]);
 }
 
 constexpr char kDigitPairs[] =
@@ -207,21 +160,16 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The `n` digits of v at out.
+// The last `n` digits of v at out, with zeros in front where v has fewer.
 void write_digits(std::uint32_t v, int n, char* out) {
   char* p = out + n;
-  while (v >= 100) {
+  for (; n >= 2; n -= 2) {
     const std::uint32_t pair = (v % 100) * 2;
     v /= 100;
     p -= 2;
     std::memcpy(p, kDigitPairs + pair, 2);
   }
-  if (v >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + v * 2, 2);
-  } else {
-    *--p = static_cast<char>('0' + v);
-  }
+  if (n == 1) *--p = static_cast<char>('0' + v % 10);
 }
 
 }  // namespace
@@ -238,11 +186,12 @@ std::size_t shortest_chars(float value, char* out) {
     std::memcpy(out, t, n);
     return n;
   }
-  if (negative) *p++ = '-';
-  if (biased == 0 && mantissa == 0) {
-    *p++ = '0';
-    return static_cast<std::size_t>(p - out);
+  if (biased == 0) {
+    // Zero, and the subnormals, whose few digits the method above does not look for below
+    // two (1e-45, not 1.4e-45): no sized point holds one, so the library writes them.
+    return static_cast<std::size_t>(std::to_chars(out, out + 16, value).ptr - out);
   }
+  if (negative) *p++ = '-';
   std::uint32_t digits;
   int exponent;
   shortest_decimal(mantissa, biased, &digits, &exponent);
@@ -267,10 +216,10 @@ std::size_t shortest_chars(float value, char* out) {
       for (char* d = p + fixed_length; d != p; whole /= 10) *--d = static_cast<char>('0' + whole % 10);
     } else if (sci_exponent >= 0) {
       const int whole = sci_exponent + 1;
-      // The digits one place to the right from the point on: write all, then open the gap.
-      write_digits(digits, n, p);
-      std::memmove(p + whole + 1, p + whole, static_cast<std::size_t>(n - whole));
+      const std::uint32_t scale = kPow10[n - whole];
+      write_digits(digits / scale, whole, p);
       p[whole] = '.';
+      write_digits(digits % scale, n - whole, p + whole + 1);
     } else {
       const int zeros = -sci_exponent - 1;
       p[0] = '0';

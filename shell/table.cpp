@@ -87,6 +87,19 @@ void split_row(std::string_view row, char separator, std::vector<std::string_vie
                std::string* scratch) {
   fields->clear();
   scratch->clear();
+  // Most rows hold no quote: every separator ends a field, and one pass finds them all.
+  if (std::memchr(row.data(), '"', row.size()) == nullptr) {
+    const char* const end = row.data() + row.size();
+    const char* from = row.data();
+    for (const char* p = from; p != end; ++p) {
+      if (*p == separator) {
+        fields->emplace_back(from, static_cast<std::size_t>(p - from));
+        from = p + 1;
+      }
+    }
+    fields->emplace_back(from, static_cast<std::size_t>(end - from));
+    return;
+  }
   // Unquoted text never grows, so the views into the scratch stay valid while it fills.
   scratch->reserve(row.size());
   std::size_t i = 0;
@@ -315,21 +328,29 @@ void RowWriter::text(std::string_view value) {
     append_csv_field(out_, value);
 }
 
+// A CSV row's numbers are most of its bytes: the separator and the value go in with one append.
 void RowWriter::number(float value) {
-  next_column();
-  if (format_ == Format::json && !std::isfinite(value)) {
-    out_->append("null");
-    return;
+  if (format_ == Format::json) {
+    next_column();
+    if (!std::isfinite(value)) {
+      out_->append("null");
+      return;
+    }
   }
-  char text[16];
-  out_->append(text, shortest_chars(value, text));
+  char text[24];
+  char* p = text;
+  if (format_ == Format::csv && column_++ > 0) *p++ = ',';
+  p += shortest_chars(value, p);
+  out_->append(text, static_cast<std::size_t>(p - text));
 }
 
 void RowWriter::integer(long value) {
-  next_column();
-  char text[24];
-  out_->append(text,
-               static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+  if (format_ == Format::json) next_column();
+  char text[32];
+  char* p = text;
+  if (format_ == Format::csv && column_++ > 0) *p++ = ',';
+  p = std::to_chars(p, text + sizeof text, value).ptr;
+  out_->append(text, static_cast<std::size_t>(p - text));
 }
 
 void RowWriter::none() {
