@@ -4,10 +4,15 @@
 // to_chars, and every row is appended to one buffer that is written in one call.
 #include "shell/table.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "record/number_text.h"
 
@@ -87,17 +92,33 @@ void split_row(std::string_view row, char separator, std::vector<std::string_vie
                std::string* scratch) {
   fields->clear();
   scratch->clear();
-  // Most rows hold no quote: every separator ends a field, and one pass finds them all.
+  // Most rows hold no quote: every separator ends a field, and one pass finds them all, sixteen
+  // bytes at a time where the processor compares so many at once (a test per byte would guess
+  // wrong at nearly every separator).
   if (std::memchr(row.data(), '"', row.size()) == nullptr) {
-    const char* const end = row.data() + row.size();
-    const char* from = row.data();
-    for (const char* p = from; p != end; ++p) {
-      if (*p == separator) {
-        fields->emplace_back(from, static_cast<std::size_t>(p - from));
-        from = p + 1;
+    const char* const base = row.data();
+    const std::size_t size = row.size();
+    std::size_t from = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i sep = _mm_set1_epi8(separator);
+    for (; i + 16 <= size; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, sep)));
+      while (mask != 0) {
+        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+        fields->emplace_back(base + from, at - from);
+        from = at + 1;
+        mask &= mask - 1;
       }
     }
-    fields->emplace_back(from, static_cast<std::size_t>(end - from));
+#endif
+    for (; i < size; ++i) {
+      if (base[i] == separator) {
+        fields->emplace_back(base + from, i - from);
+        from = i + 1;
+      }
+    }
+    fields->emplace_back(base + from, size - from);
     return;
   }
   // Unquoted text never grows, so the views into the scratch stay valid while it fills.
