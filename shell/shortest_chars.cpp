@@ -100,7 +100,8 @@ void to_decimal(int q, std::uint32_t c, std::uint32_t* digits, int* exponent) {
   const std::uint32_t s = vb >> 2;
   if (s >= 100) {
     // One digit fewer, when just one of its two neighbours lies inside.
-    const std::uint32_t sp10 = 10 * static_cast<std::uint32_t>((s * std::uint64_t{1717986919}) >> 34);
+    const std::uint32_t sp10 =
+        10 * static_cast<std::uint32_t>((s * std::uint64_t{1717986919}) >> 34);
     const std::uint32_t tp10 = sp10 + 10;
     const bool upin = vbl + out <= sp10 << 2;
     const bool wpin = (tp10 << 2) + out <= vbr;
@@ -213,7 +214,8 @@ std::size_t shortest_chars(float value, char* out) {
       // shortest digits and their zeros but need not end in those zeros: 1536234356736, not
       // 1536234400000.
       std::uint64_t whole = static_cast<std::uint64_t>(negative ? -value : value);
-      for (char* d = p + fixed_length; d != p; whole /= 10) *--d = static_cast<char>('0' + whole % 10);
+      for (char* d = p + fixed_length; d != p; whole /= 10)
+        *--d = static_cast<char>('0' + whole % 10);
     } else if (sci_exponent >= 0) {
       const int whole = sci_exponent + 1;
       const std::uint32_t scale = kPow10[n - whole];

@@ -669,7 +669,10 @@ void clear_chunk(Chunk* c) {
 bool direct_chunk(Run* run, Input* in, Chunk* c) {
   if (!in->regular || in->eof || in->quotes || g_interrupted || g_abandoned) return false;
   const std::size_t carried = in->pending.size() - in->at;
-  if (in->direct_bytes == 0) in->direct_bytes = run->byte_cap;
+  // No more than the file holds, so that a small table costs no pages it does not fill.
+  if (in->direct_bytes == 0)
+    in->direct_bytes = std::min<std::size_t>(
+        run->byte_cap, static_cast<std::size_t>(std::max<long long>(in->size, 4096)) + 1);
   if (carried >= in->direct_bytes / 2) return false;
   const std::size_t want = in->direct_bytes - carried;
   c->bytes.assign(in->pending, in->at, carried);
@@ -982,6 +985,13 @@ void plan_chunks(Run* run, int jobs) {
   const std::size_t per = kBudget / window;
   run->byte_cap = std::clamp<std::size_t>(per / 6, std::size_t{64} << 10, std::size_t{1} << 20);
   run->row_cap = std::clamp<std::size_t>(per / (2 * row_out), 64, 16384);
+  // Files whose size is known: a few chunks for every thread, so that a small table keeps all
+  // of them busy too.
+  long long total = 0;
+  for (const Input& in : run->inputs) total = in.size < 0 || total < 0 ? -1 : total + in.size;
+  if (jobs > 1 && total >= 0)
+    run->byte_cap = std::clamp<std::size_t>(static_cast<std::size_t>(total) / (4 * jobs),
+                                            std::size_t{16} << 10, run->byte_cap);
 }
 
 // The pipeline: workers take chunks from the source and size them; this thread writes them in

@@ -196,7 +196,8 @@ TEST(TableNumbers, ShortestCharsAsShortestText) {
       values.push_back(-std::bit_cast<float>(b + d));
     }
   };
-  for (int e = -45; e <= 38; ++e) with_neighbours(std::strtof(("1e" + std::to_string(e)).c_str(), nullptr));
+  for (int e = -45; e <= 38; ++e)
+    with_neighbours(std::strtof(("1e" + std::to_string(e)).c_str(), nullptr));
   for (int e = -149; e <= 127; ++e) with_neighbours(std::ldexp(1.0f, e));
   for (const float v : {123456790.0f, 16777216.0f, 167772160.0f, 1.5e-5f, 0.0001f, 1234567.0f,
                         12345678.0f, 1e7f, 9999999.0f, 3.4028235e38f, 1.17549435e-38f})
