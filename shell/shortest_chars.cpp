@@ -1,11 +1,11 @@
-// The shortest text of a single, as std::to_chars(float) writes it, at a few nanoseconds a
-// value: a sized point writes ten results, and the library's general conversion cost more than
-// the rest of the row. The digits are found as Schubfach finds them: the single and the ends
-// of the interval of decimals that read back to it are scaled once by a power of ten held in
-// 63 bits, and of the one or two candidates the one inside is taken, with no loop over digits
-// (whose unforeseeable ends cost more than the arithmetic); then the fixed or the
-// scientific form, whichever is shorter (fixed on a tie), exactly as the library chooses, a
-// whole number in fixed form written as its exact value, as the library writes it.
+// The shortest text of a single, as std::to_chars(float) writes it: a sized point writes ten
+// results, and their texts are the largest part of writing its row. The digits are found as
+// Schubfach finds them: the single and the ends of the interval of decimals that read back to
+// it are scaled once by a power of ten held in 63 bits, and of the one or two candidates the
+// one inside is taken, with no loop over digits; then the fixed or the scientific form,
+// whichever is shorter (fixed on a tie), exactly as the library chooses, a whole number in
+// fixed form written as its exact value, as the library writes it. Every one of the 2^32
+// singles has been held against the library's text.
 #include <bit>
 #include <charconv>
 #include <cmath>
