@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -85,6 +86,40 @@ void BM_WriteRow(benchmark::State& state) {
   benchmark::DoNotOptimize(out.data());
 }
 BENCHMARK(BM_WriteRow);
+
+// The shortest text of a single: the program's own against the library's, over the values a
+// sized point writes (a few hundred distinct singles around the water example's results).
+std::vector<float> result_values() {
+  std::vector<float> values;
+  Point p = water_point();
+  size_point(&p);
+  for (int i = 0; i < 256; ++i)
+    for (const int s : {slot::kResultM, slot::kAlpha, slot::kBore, slot::kCheckFlow})
+      values.push_back(p.record[s] * (1.0f + static_cast<float>(i) * 1e-3f));
+  return values;
+}
+
+void BM_ShortestChars(benchmark::State& state) {
+  const std::vector<float> values = result_values();
+  char text[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(table::shortest_chars(values[i++ % values.size()], text));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ShortestChars);
+
+void BM_LibraryToChars(benchmark::State& state) {
+  const std::vector<float> values = result_values();
+  char text[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::to_chars(text, text + sizeof text, values[i++ % values.size()]));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LibraryToChars);
 
 // The whole command on one thread: a table of the water row 100000 times, output to /dev/null.
 void BM_SizeTableOneThread(benchmark::State& state) {

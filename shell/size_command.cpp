@@ -266,6 +266,8 @@ struct Input {
   long line = 1;        // line number of the byte at `at`
   bool eof = false;
   bool finished = false;
+  std::size_t direct_bytes = 0;  // what direct_chunk reads at a time, once it has begun
+  bool quotes = false;           // a quote was read: rows are found the general way
 
   Input() = default;
   Input(const Input&) = delete;
@@ -717,6 +719,65 @@ void clear_chunk(Chunk* c) {
   c->consumed = 0;
 }
 
+// The rows of a regular file without quotes, read straight into the chunk: the source, which
+// one thread at a time runs, copies no more than the part of a row left from the last read,
+// and keeps the chunk's bytes rather than handing over a copy. Returns false, with the read
+// bytes left in `pending`, wherever the general way is needed: a quote, a row longer than the
+// read, the end of the file, an error, many rows already waiting.
+bool direct_chunk(Run* run, Input* in, Chunk* c) {
+  if (!in->regular || in->eof || in->quotes || g_interrupted || g_abandoned) return false;
+  const std::size_t carried = in->pending.size() - in->at;
+  // No more than the file holds, so that a small table costs no pages it does not fill.
+  if (in->direct_bytes == 0)
+    in->direct_bytes = std::min<std::size_t>(
+        run->byte_cap, static_cast<std::size_t>(std::max<long long>(in->size, 4096)) + 1);
+  if (carried >= in->direct_bytes / 2) return false;
+  const std::size_t want = in->direct_bytes - carried;
+  c->bytes.assign(in->pending, in->at, carried);
+  c->bytes.resize(carried + want);
+  ssize_t n;
+  do {
+    n = ::read(in->fd, c->bytes.data() + carried, want);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    if (n == 0) in->eof = true;  // an error the general way meets again, and names
+    c->bytes.clear();
+    return false;
+  }
+  const std::size_t size = carried + static_cast<std::size_t>(n);
+  const char* const begin = c->bytes.data();
+  const auto give_back = [&] {
+    in->pending.append(begin + carried, static_cast<std::size_t>(n));
+    c->bytes.clear();
+    return false;
+  };
+  if (std::memchr(begin + carried, '"', static_cast<std::size_t>(n)) != nullptr) {
+    in->quotes = true;
+    return give_back();
+  }
+  const char* p = begin;
+  const char* const stop = begin + size;
+  std::size_t rows = 0;
+  while (rows < run->row_cap) {
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
+    if (nl == nullptr) break;
+    p = static_cast<const char*>(nl) + 1;
+    ++rows;
+  }
+  if (rows == 0) return give_back();
+  const std::size_t taken = static_cast<std::size_t>(p - begin);
+  // Rows the cap leaves would be copied back; the next read is sized to them.
+  if (rows == run->row_cap) in->direct_bytes = std::max<std::size_t>(taken + taken / 8, 4096);
+  in->pending.assign(p, static_cast<std::size_t>(stop - p));
+  in->at = 0;
+  c->bytes.resize(taken);
+  c->consumed = taken;
+  c->first_line = in->line;
+  in->line += static_cast<long>(rows);
+  c->seq = run->next_seq++;
+  return true;
+}
+
 // The next chunk of rows in input order into *c: up to the run's rows and bytes, never a row
 // cut. Returns false at the end of the inputs. A file error ends the chunk that holds the rows
 // before it, and the run with it.
@@ -735,6 +796,7 @@ bool next_chunk(Run* run, Chunk* c) {
       ++run->current;
       continue;
     }
+    if (direct_chunk(run, &in, c)) return true;
     c->first_line = in.line;
     std::size_t rows = 0;
     std::size_t span = in.at;  // start of the rows not yet copied into the chunk
@@ -744,14 +806,10 @@ bool next_chunk(Run* run, Chunk* c) {
     };
     // Bytes read with no quote among them end their rows at each line end: one search a row
     // in this, the one part of the run that no other thread can share.
-    const char* const quoteless_end =
-        std::memchr(in.pending.data() + in.at, '"', in.pending.size() - in.at) == nullptr
-            ? in.pending.data() + in.pending.size()
-            : nullptr;
-    if (quoteless_end != nullptr) {
+    const std::size_t window = std::min(in.pending.size() - in.at, run->byte_cap);
+    if (std::memchr(in.pending.data() + in.at, '"', window) == nullptr) {
       const char* p = in.pending.data() + in.at;
-      const char* const stop =
-          p + std::min(quoteless_end - p, static_cast<std::ptrdiff_t>(run->byte_cap));
+      const char* const stop = p + window;
       while (rows < run->row_cap) {
         const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
         if (nl == nullptr) break;
@@ -987,6 +1045,13 @@ void plan_chunks(Run* run, int jobs) {
   const std::size_t per = kBudget / window;
   run->byte_cap = std::clamp<std::size_t>(per / 6, std::size_t{64} << 10, std::size_t{1} << 20);
   run->row_cap = std::clamp<std::size_t>(per / (2 * row_out), 64, 16384);
+  // Files whose size is known: a few chunks for every thread, so that a small table keeps all
+  // of them busy too.
+  long long total = 0;
+  for (const Input& in : run->inputs) total = in.size < 0 || total < 0 ? -1 : total + in.size;
+  if (jobs > 1 && total >= 0)
+    run->byte_cap = std::clamp<std::size_t>(static_cast<std::size_t>(total) / (4 * jobs),
+                                            std::size_t{16} << 10, run->byte_cap);
 }
 
 // The pipeline: workers take chunks from the source and size them; this thread writes them in

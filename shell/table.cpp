@@ -4,10 +4,15 @@
 // to_chars, and every row is appended to one buffer that is written in one call.
 #include "shell/table.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "record/number_text.h"
 
@@ -87,6 +92,35 @@ void split_row(std::string_view row, char separator, std::vector<std::string_vie
                std::string* scratch) {
   fields->clear();
   scratch->clear();
+  // Most rows hold no quote: every separator ends a field, and one pass finds them all, sixteen
+  // bytes at a time where the processor compares so many at once (a test per byte would guess
+  // wrong at nearly every separator).
+  if (std::memchr(row.data(), '"', row.size()) == nullptr) {
+    const char* const base = row.data();
+    const std::size_t size = row.size();
+    std::size_t from = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i sep = _mm_set1_epi8(separator);
+    for (; i + 16 <= size; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, sep)));
+      while (mask != 0) {
+        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+        fields->emplace_back(base + from, at - from);
+        from = at + 1;
+        mask &= mask - 1;
+      }
+    }
+#endif
+    for (; i < size; ++i) {
+      if (base[i] == separator) {
+        fields->emplace_back(base + from, i - from);
+        from = i + 1;
+      }
+    }
+    fields->emplace_back(base + from, size - from);
+    return;
+  }
   // Unquoted text never grows, so the views into the scratch stay valid while it fills.
   scratch->reserve(row.size());
   std::size_t i = 0;
@@ -220,17 +254,6 @@ NumberField read_number_field(std::string_view field, bool decimal_comma, float*
   return read_number(z, value) ? NumberField::value : NumberField::unreadable;
 }
 
-std::size_t shortest_chars(float value, char* out) {
-  if (std::isnan(value) || std::isinf(value)) {
-    const char* t = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
-                                      : (std::signbit(value) ? "-inf" : "inf");
-    const std::size_t n = std::strlen(t);
-    std::memcpy(out, t, n);
-    return n;
-  }
-  return static_cast<std::size_t>(std::to_chars(out, out + 16, value).ptr - out);
-}
-
 void append_csv_field(std::string* out, std::string_view value) {
   bool plain = true;
   for (const char c : value) {
@@ -326,14 +349,20 @@ void RowWriter::text(std::string_view value) {
     append_csv_field(out_, value);
 }
 
+// A CSV row's numbers are most of its bytes: the separator and the value go in with one append.
 void RowWriter::number(float value) {
-  next_column();
-  if (format_ == Format::json && !std::isfinite(value)) {
-    out_->append("null");
-    return;
+  if (format_ == Format::json) {
+    next_column();
+    if (!std::isfinite(value)) {
+      out_->append("null");
+      return;
+    }
   }
-  char text[16];
-  out_->append(text, shortest_chars(value, text));
+  char text[24];
+  char* p = text;
+  if (format_ == Format::csv && column_++ > 0) *p++ = ',';
+  p += shortest_chars(value, p);
+  out_->append(text, static_cast<std::size_t>(p - text));
 }
 
 void RowWriter::real(double value) {
@@ -351,10 +380,12 @@ void RowWriter::real(double value) {
 }
 
 void RowWriter::integer(long value) {
-  next_column();
-  char text[24];
-  out_->append(text,
-               static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+  if (format_ == Format::json) next_column();
+  char text[32];
+  char* p = text;
+  if (format_ == Format::csv && column_++ > 0) *p++ = ',';
+  p = std::to_chars(p, text + sizeof text, value).ptr;
+  out_->append(text, static_cast<std::size_t>(p - text));
 }
 
 void RowWriter::none() {
