@@ -72,14 +72,7 @@ const std::array<std::string, kErrEntries>& failure_messages() {
   return texts;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_word(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != b[i]) return false;
-  return true;
-}
+using table::same_word;
 
 class OutcomeColumns final : public ColumnProvider {
  public:

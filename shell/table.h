@@ -84,4 +84,16 @@ class RowWriter {
 void append_csv_field(std::string* out, std::string_view value);
 void append_json_string(std::string* out, std::string_view value);
 
+// Whether `text` is `word` (given in lower case) in any case of its Latin letters: option values
+// and the words of a table's fields (gas, Gas, GAS).
+inline bool same_word(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c =
+        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace table

@@ -26,74 +26,19 @@
 #include "record/number_text.h"
 #include "record/record.h"
 #include "shell/table.h"
+#include "tests/size_runs.h"
 #include "tests/work_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_text(const std::string& name, const std::string& text) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
-}
-
-struct Ran {
-  int status;
-  std::string out, err;
-};
-
-Ran run_size(const std::vector<std::string>& args, const std::string& input = "") {
-  write_text(".stdin", input);
-  const int in = ::open(".stdin", O_RDONLY);
-  const int out = ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int status = run_size_command(args, in, out, err);
-  ::close(in);
-  ::close(out);
-  ::close(err);
-  return {status, read_text(".stdout"), read_text(".stderr")};
-}
-
-// The output as rows of named fields.
-struct Rows {
-  std::vector<std::string> header;
-  std::vector<std::vector<std::string>> rows;
-  std::string at(std::size_t row, const std::string& column) const {
-    for (std::size_t c = 0; c < header.size(); ++c)
-      if (header[c] == column) return rows.at(row).at(c);
-    ADD_FAILURE() << "no column " << column;
-    return {};
-  }
-};
-
-Rows parse(const std::string& csv) {
-  Rows r;
-  std::string_view rest = csv;
-  std::vector<std::string_view> fields;
-  std::string scratch;
-  bool first = true;
-  while (!rest.empty()) {
-    std::size_t length = 0, open = 0;
-    int lines = 0;
-    std::size_t step = table::find_row_end(rest, &length, &lines, &open);
-    EXPECT_NE(step, 0u) << "an output row without its line end";
-    if (step == 0) step = rest.size();
-    table::split_row(rest.substr(0, length), ',', &fields, &scratch);
-    std::vector<std::string> row(fields.begin(), fields.end());
-    if (first)
-      r.header = row;
-    else
-      r.rows.push_back(row);
-    first = false;
-    rest.remove_prefix(step);
-  }
-  for (const auto& row : r.rows) EXPECT_EQ(row.size(), r.header.size());
-  return r;
-}
+using size_runs::parse;
+using size_runs::Ran;
+using size_runs::read_text;
+using size_runs::Rows;
+using size_runs::run_size;
+using size_runs::write_text;
 
 // The worked liquid example as a table row, and its record.
 const char kHeader[] =
