@@ -121,28 +121,6 @@ void BM_LibraryToChars(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryToChars);
 
-// The whole command on one thread: a table of the water row 100000 times, output to /dev/null.
-void BM_SizeTableOneThread(benchmark::State& state) {
-  char name[] = "/tmp/orifice-bench-XXXXXX";
-  const int fd = ::mkstemp(name);
-  std::string text =
-      "tag,medium,max_flow,min_flow,gauge_flow,gauge_dp,temperature,excess_pressure,"
-      "barometric_pressure,permissible_loss,pipe_diameter,roughness,viscosity,density,"
-      "adiabatic_exponent,compressibility\n";
-  constexpr int kRows = 100000;
-  for (int i = 0; i < kRows; ++i) (text += kRow) += '\n';
-  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-    state.SkipWithError("cannot write the table");
-  ::close(fd);
-  const int sink = ::open("/dev/null", O_WRONLY);
-  for (auto _ : state) {
-    const int status = run_size_command({"-j", "1", name}, 0, sink, sink);
-    if (status != 0) state.SkipWithError("the table was not sized");
-  }
-  ::close(sink);
-  ::unlink(name);
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-BENCHMARK(BM_SizeTableOneThread)->Unit(benchmark::kMillisecond);
+// The whole command on a table, by one method and by both: iso_size_bench.cpp.
 
 }  // namespace
