@@ -154,8 +154,10 @@ def main():
             for name, elapsed, peak, data in pager_figures(path):
                 if name == "first screen" and "строки".encode() not in data:
                     print("warning: the first screen shows no status line")
-                if name.startswith("search") and MARKER[20:].encode() not in data:
-                    print("warning: the search did not show the marker line")
+                # The frame sends only the cells that change, so the marker's text need not come
+                # whole; a search that found nothing says so on the status line.
+                if name.startswith("search") and "Не найдено".encode() in data:
+                    print("warning: the search did not find the marker line")
                 rows.append((label, "pager: " + name, elapsed, peak))
             os.unlink(path)
         width = max(len(r[1]) for r in rows)
