@@ -7,6 +7,8 @@
 #include "screens/screens.h"
 #include "win/WIN.h"
 
+const char* const kWrongValue = u8"Неправильное значение"_866;
+
 namespace {
 
 // Every input must be greater than zero; a NaN read from a medium file fails as well.
@@ -15,7 +17,7 @@ bool passes(int field) { return ISX[kFormFieldSlot[field]] > 0.0f; }
 // The value tests open their box at column 20, one row below the failing field: on screen
 // coordinates, so a moved form does not take the box along.
 void show_wrong_value(const PCB* DIAFRP, int field) {
-  ERROR(20, static_cast<short>(DIAFRP[field].Y + 1), u8"Неправильное значение"_866);
+  ERROR(20, static_cast<short>(DIAFRP[field].Y + 1), kWrongValue);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ short DIAFR(short VER);
 // A red box at screen column X, row Y with the message INIT; waits for one key.
 void ERROR(short X, short Y, const char* INIT);
 
+// The box of a value that is not greater than zero (CP866).
+extern const char* const kWrongValue;
+
 // Messages of the calculation's failure codes: entry -code - 1, with the field to go to.
 struct ERR_ENTRY {
   const char* MSG;

@@ -50,7 +50,7 @@ void size_point(Point* point) {
 
 std::string invalid_message(std::string_view column) {
   // The form's message for a value that is not greater than zero.
-  std::string text = reinterpret_cast<const char*>(u8"Неправильное значение: ");
+  std::string text = cp866::to_utf8(kWrongValue) + ": ";
   text += column;
   return text;
 }
