@@ -88,37 +88,44 @@ char find_separator(std::string_view header) {
   return ',';
 }
 
+// Every separator ends a field, and one pass finds them all, sixteen bytes at a time where the
+// processor compares so many at once (a test per byte would guess wrong at nearly every
+// separator).
+void split_unquoted_row(std::string_view row, char separator,
+                        std::vector<std::string_view>* fields) {
+  fields->clear();
+  const char* const base = row.data();
+  const std::size_t size = row.size();
+  std::size_t from = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i sep = _mm_set1_epi8(separator);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, sep)));
+    while (mask != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+      fields->emplace_back(base + from, at - from);
+      from = at + 1;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (base[i] == separator) {
+      fields->emplace_back(base + from, i - from);
+      from = i + 1;
+    }
+  }
+  fields->emplace_back(base + from, size - from);
+}
+
 void split_row(std::string_view row, char separator, std::vector<std::string_view>* fields,
                std::string* scratch) {
   fields->clear();
   scratch->clear();
-  // Most rows hold no quote: every separator ends a field, and one pass finds them all, sixteen
-  // bytes at a time where the processor compares so many at once (a test per byte would guess
-  // wrong at nearly every separator).
+  // Most rows hold no quote.
   if (std::memchr(row.data(), '"', row.size()) == nullptr) {
-    const char* const base = row.data();
-    const std::size_t size = row.size();
-    std::size_t from = 0, i = 0;
-#if defined(__SSE2__)
-    const __m128i sep = _mm_set1_epi8(separator);
-    for (; i + 16 <= size; i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, sep)));
-      while (mask != 0) {
-        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
-        fields->emplace_back(base + from, at - from);
-        from = at + 1;
-        mask &= mask - 1;
-      }
-    }
-#endif
-    for (; i < size; ++i) {
-      if (base[i] == separator) {
-        fields->emplace_back(base + from, i - from);
-        from = i + 1;
-      }
-    }
-    fields->emplace_back(base + from, size - from);
+    split_unquoted_row(row, separator, fields);
     return;
   }
   // Unquoted text never grows, so the views into the scratch stay valid while it fills.

@@ -33,6 +33,10 @@ char find_separator(std::string_view header);
 void split_row(std::string_view row, char separator, std::vector<std::string_view>* fields,
                std::string* scratch);
 
+// The same for a row known to hold no quote: every field a view into the row.
+void split_unquoted_row(std::string_view row, char separator,
+                        std::vector<std::string_view>* fields);
+
 // Reading a field as a number. The form's own reading (read_number: a decimal number, nearest
 // single, a comma for the point) applies, except that the field must hold nothing but the
 // number and blanks around it: "12x" or "1e" is unreadable, where the form would take 12 or 1.
