@@ -166,26 +166,27 @@ void split_row(std::string_view row, char separator, std::vector<std::string_vie
 }
 
 NumberField read_number_field(std::string_view field, bool decimal_comma, float* value) {
-  // The common field first: digits and at most one point, up to 7 significant digits and 10
-  // decimals. Both the digits and the power of ten are exact singles, so one rounded division
-  // gives the single nearest to the decimal: the very value the form's reading finds.
+  // The common field first: digits and at most one point, up to 7 digits in all, so that both
+  // the digits and the power of ten are exact singles and one rounded division gives the single
+  // nearest to the decimal: the very value the form's reading finds. A longer field goes the
+  // general way, which finds the same value wherever its digits are exact.
   {
-    std::uint32_t m = 0;
-    int decimals = -1;  // -1 until the point
-    bool plain = !field.empty();
-    for (const char c : field) {
-      const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
-      if (d < 10 && m < 1600000) {
+    const char* const begin = field.data();
+    const char* const end = begin + field.size();
+    const char* q = begin;
+    std::uint32_t m = 0;  // may wrap past 7 digits: then it is not used
+    for (unsigned d; q != end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10; ++q)
+      m = m * 10 + d;
+    std::size_t digits = static_cast<std::size_t>(q - begin);
+    std::size_t decimals = 0;
+    if (q != end && *q == '.') {
+      const char* const point = ++q;
+      for (unsigned d; q != end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10; ++q)
         m = m * 10 + d;
-        if (decimals >= 0) ++decimals;
-      } else if (c == '.' && decimals < 0) {
-        decimals = 0;
-      } else {
-        plain = false;
-        break;
-      }
+      decimals = static_cast<std::size_t>(q - point);
+      digits += decimals;
     }
-    if (plain && decimals <= 10 && field.size() > (decimals >= 0 ? 1u : 0u)) {
+    if (q == end && digits - 1 < 7) {
       *value = decimals > 0 ? static_cast<float>(m) / kPow10[decimals] : static_cast<float>(m);
       return NumberField::value;
     }
