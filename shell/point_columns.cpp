@@ -128,12 +128,14 @@ class ResultColumns final : public ColumnProvider {
   }
   // Only a sized point has results; a failed one holds half a calculation, which --slots shows.
   void values(const Point& p, table::RowWriter* row) const override {
-    for (const ResultColumn& r : kResults) {
-      if (p.status == PointStatus::ok)
-        row->number(p.record[r.slot]);
-      else
-        row->none();
+    constexpr std::size_t kCount = sizeof kResults / sizeof kResults[0];
+    if (p.status != PointStatus::ok) {
+      row->nones(kCount);
+      return;
     }
+    float results[kCount];
+    for (std::size_t i = 0; i < kCount; ++i) results[i] = p.record[kResults[i].slot];
+    row->numbers(results, kCount);
   }
 };
 
@@ -143,7 +145,7 @@ class SlotColumns final : public ColumnProvider {
     for (int i = 0; i < kRecordSlots; ++i) out->push_back("s" + std::to_string(i));
   }
   void values(const Point& p, table::RowWriter* row) const override {
-    for (int i = 0; i < kRecordSlots; ++i) row->number(p.record[i]);
+    row->numbers(p.record, kRecordSlots);
   }
 };
 

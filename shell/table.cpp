@@ -401,6 +401,36 @@ void RowWriter::none() {
   if (format_ == Format::json) out_->append("null");
 }
 
+void RowWriter::numbers(const float* values, std::size_t count) {
+  if (format_ == Format::json) {
+    for (std::size_t i = 0; i < count; ++i) number(values[i]);
+    return;
+  }
+  constexpr std::size_t kBatch = 16;
+  char text[kBatch * 24];
+  while (count > 0) {
+    const std::size_t n = count < kBatch ? count : kBatch;
+    char* p = text;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (column_++ > 0) *p++ = ',';
+      p += shortest_chars(values[i], p);
+    }
+    out_->append(text, static_cast<std::size_t>(p - text));
+    values += n;
+    count -= n;
+  }
+}
+
+void RowWriter::nones(std::size_t count) {
+  if (format_ == Format::json) {
+    for (std::size_t i = 0; i < count; ++i) none();
+    return;
+  }
+  if (count == 0) return;
+  out_->append(column_ > 0 ? count : count - 1, ',');
+  column_ += count;
+}
+
 void RowWriter::csv_fields(std::string_view fields, std::size_t count) {
   if (count == 0) return;
   if (column_ > 0) out_->push_back(',');

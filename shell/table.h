@@ -66,6 +66,9 @@ class RowWriter {
   void real(double value);
   void integer(long value);
   void none();  // an empty field, or null
+  // `count` numbers, or empty fields, at once: a CSV row's results go in with one append.
+  void numbers(const float* values, std::size_t count);
+  void nones(std::size_t count);
   // `count` columns at once, already CSV fields joined by commas as they will stand (CSV only):
   // a comma-separated row without quotes passes through whole.
   void csv_fields(std::string_view fields, std::size_t count);
