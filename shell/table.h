@@ -75,6 +75,7 @@ class RowWriter {
   void end();
 
   std::size_t columns() const { return keys_.size(); }
+  Format format() const { return format_; }
 
  private:
   void next_column();
