@@ -74,12 +74,57 @@ const std::array<std::string, kErrEntries>& failure_messages() {
 
 using table::same_word;
 
+// The first three outcome columns of a CSV row, status, code and message, as they stand for a
+// sized point of each medium and a failed point of each code: written once rather than every
+// row, a message looked through for commas and quotes once.
+struct OutcomeFields {
+  std::array<std::string, kMedia> ok;
+  std::array<std::string, kErrEntries> failed;
+};
+
+const OutcomeFields& csv_outcome_fields() {
+  static const OutcomeFields fields = [] {
+    OutcomeFields f;
+    const std::vector<std::string> names = {"status", "code", "message"};
+    const auto render = [&](std::string_view status, short code, std::string_view message) {
+      table::RowWriter w(table::RowWriter::Format::csv, names);
+      std::string out;
+      w.begin(&out);
+      w.text(status);
+      w.integer(code);
+      w.text(message);
+      return out;
+    };
+    for (short m = 0; m < kMedia; ++m) f.ok[static_cast<std::size_t>(m)] = render("ok", m, "");
+    for (int i = 0; i < kErrEntries; ++i) {
+      const short code = static_cast<short>(-i - 1);
+      f.failed[static_cast<std::size_t>(i)] = render("failed", code, failure_message(code));
+    }
+    return f;
+  }();
+  return fields;
+}
+
 class OutcomeColumns final : public ColumnProvider {
  public:
   void names(std::vector<std::string>* out) const override {
     for (const char* n : {"status", "code", "message", "passes"}) out->emplace_back(n);
   }
   void values(const Point& p, table::RowWriter* row) const override {
+    if (row->format() == table::RowWriter::Format::csv && p.status != PointStatus::invalid) {
+      const OutcomeFields& f = csv_outcome_fields();
+      const int code = p.sizing.code;
+      const std::string* known = nullptr;
+      if (p.status == PointStatus::ok && code >= 0 && code < kMedia)
+        known = &f.ok[static_cast<std::size_t>(code)];
+      if (p.status == PointStatus::failed && -code - 1 >= 0 && -code - 1 < kErrEntries)
+        known = &f.failed[static_cast<std::size_t>(-code - 1)];
+      if (known != nullptr) {
+        row->csv_fields(*known, 3);
+        row->integer(p.sizing.passes);
+        return;
+      }
+    }
     switch (p.status) {
       case PointStatus::ok:
         row->text("ok");
@@ -128,12 +173,14 @@ class ResultColumns final : public ColumnProvider {
   }
   // Only a sized point has results; a failed one holds half a calculation, which --slots shows.
   void values(const Point& p, table::RowWriter* row) const override {
-    for (const ResultColumn& r : kResults) {
-      if (p.status == PointStatus::ok)
-        row->number(p.record[r.slot]);
-      else
-        row->none();
+    constexpr std::size_t kCount = sizeof kResults / sizeof kResults[0];
+    if (p.status != PointStatus::ok) {
+      row->nones(kCount);
+      return;
     }
+    float results[kCount];
+    for (std::size_t i = 0; i < kCount; ++i) results[i] = p.record[kResults[i].slot];
+    row->numbers(results, kCount);
   }
 };
 
@@ -143,7 +190,7 @@ class SlotColumns final : public ColumnProvider {
     for (int i = 0; i < kRecordSlots; ++i) out->push_back("s" + std::to_string(i));
   }
   void values(const Point& p, table::RowWriter* row) const override {
-    for (int i = 0; i < kRecordSlots; ++i) row->number(p.record[i]);
+    row->numbers(p.record, kRecordSlots);
   }
 };
 

@@ -512,12 +512,14 @@ void echo_record(const Input& in, const Point& p, table::RowWriter* w) {
 }
 
 // A table row's columns as they came, but those the output writes anew.
+// `plain`: the row is known to hold neither a quote nor a carriage return.
 void echo_row(const Run& run, const Layout& L, std::string_view row,
-              const std::vector<std::string_view>& fields, table::RowWriter* w) {
+              const std::vector<std::string_view>& fields, bool plain, table::RowWriter* w) {
   // A comma-separated row without quotes is already its own CSV.
   if (run.format == table::RowWriter::Format::csv && L.whole_echo &&
-      fields.size() == L.role.size() && std::memchr(row.data(), '"', row.size()) == nullptr &&
-      std::memchr(row.data(), '\r', row.size()) == nullptr) {
+      fields.size() == L.role.size() &&
+      (plain || (std::memchr(row.data(), '"', row.size()) == nullptr &&
+                 std::memchr(row.data(), '\r', row.size()) == nullptr))) {
     w->csv_fields(row, fields.size());
     return;
   }
@@ -647,18 +649,34 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
   std::string_view rest = c->bytes;
   long line = c->first_line;
   c->out.reserve(c->bytes.size() * 2 + (c->bytes.size() / 64 + 1) * 320);
+  // Nearly every table holds no quote: the chunk looked through once for one, each row then
+  // ends at its line end and splits at every separator, and is no longer searched row by row.
+  const bool quotes = std::memchr(c->bytes.data(), '"', c->bytes.size()) != nullptr;
+  const bool plain = !quotes && std::memchr(c->bytes.data(), '\r', c->bytes.size()) == nullptr;
   while (!rest.empty() && c->failure.empty()) {
-    std::size_t length = 0, open = 0;
+    std::size_t length = 0, step = 0;
     int inner = 0;
-    std::size_t step = table::find_row_end(rest, &length, &inner, &open);
-    if (step == 0) step = rest.size();
+    if (quotes) {
+      std::size_t open = 0;
+      step = table::find_row_end(rest, &length, &inner, &open);
+      if (step == 0) step = rest.size();
+    } else {
+      const void* nl = std::memchr(rest.data(), '\n', rest.size());
+      length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - rest.data())
+                  : rest.size();
+      step = nl ? length + 1 : rest.size();
+      if (length > 0 && rest[length - 1] == '\r') --length;
+    }
     const std::string_view row = rest.substr(0, length);
     rest.remove_prefix(step);
     const long row_line = line;
     line += 1 + inner;
     if (row.empty()) continue;  // a blank line is no point
 
-    table::split_row(row, L.separator, &fields, &scratch);
+    if (quotes)
+      table::split_row(row, L.separator, &fields, &scratch);
+    else
+      table::split_unquoted_row(row, L.separator, &fields);
     int why_column = -1;
     read_point(L, fields, run.opt.medium, &p, &why, &why_column);
     if (run.opt.iso.on) {
@@ -692,7 +710,7 @@ void size_table_chunk(const Run& run, Chunk* c, table::RowWriter* w) {
     if (L.tag_column >= 0 && static_cast<std::size_t>(L.tag_column) < fields.size())
       tag = fields[static_cast<std::size_t>(L.tag_column)];
     finish_point(run, c, p, tag, w,
-                 [&](table::RowWriter* out) { echo_row(run, L, row, fields, out); });
+                 [&](table::RowWriter* out) { echo_row(run, L, row, fields, plain, out); });
   }
 }
 

@@ -88,37 +88,44 @@ char find_separator(std::string_view header) {
   return ',';
 }
 
+// Every separator ends a field, and one pass finds them all, sixteen bytes at a time where the
+// processor compares so many at once (a test per byte would guess wrong at nearly every
+// separator).
+void split_unquoted_row(std::string_view row, char separator,
+                        std::vector<std::string_view>* fields) {
+  fields->clear();
+  const char* const base = row.data();
+  const std::size_t size = row.size();
+  std::size_t from = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i sep = _mm_set1_epi8(separator);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, sep)));
+    while (mask != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+      fields->emplace_back(base + from, at - from);
+      from = at + 1;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (base[i] == separator) {
+      fields->emplace_back(base + from, i - from);
+      from = i + 1;
+    }
+  }
+  fields->emplace_back(base + from, size - from);
+}
+
 void split_row(std::string_view row, char separator, std::vector<std::string_view>* fields,
                std::string* scratch) {
   fields->clear();
   scratch->clear();
-  // Most rows hold no quote: every separator ends a field, and one pass finds them all, sixteen
-  // bytes at a time where the processor compares so many at once (a test per byte would guess
-  // wrong at nearly every separator).
+  // Most rows hold no quote.
   if (std::memchr(row.data(), '"', row.size()) == nullptr) {
-    const char* const base = row.data();
-    const std::size_t size = row.size();
-    std::size_t from = 0, i = 0;
-#if defined(__SSE2__)
-    const __m128i sep = _mm_set1_epi8(separator);
-    for (; i + 16 <= size; i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, sep)));
-      while (mask != 0) {
-        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
-        fields->emplace_back(base + from, at - from);
-        from = at + 1;
-        mask &= mask - 1;
-      }
-    }
-#endif
-    for (; i < size; ++i) {
-      if (base[i] == separator) {
-        fields->emplace_back(base + from, i - from);
-        from = i + 1;
-      }
-    }
-    fields->emplace_back(base + from, size - from);
+    split_unquoted_row(row, separator, fields);
     return;
   }
   // Unquoted text never grows, so the views into the scratch stay valid while it fills.
@@ -159,26 +166,27 @@ void split_row(std::string_view row, char separator, std::vector<std::string_vie
 }
 
 NumberField read_number_field(std::string_view field, bool decimal_comma, float* value) {
-  // The common field first: digits and at most one point, up to 7 significant digits and 10
-  // decimals. Both the digits and the power of ten are exact singles, so one rounded division
-  // gives the single nearest to the decimal: the very value the form's reading finds.
+  // The common field first: digits and at most one point, up to 7 digits in all, so that both
+  // the digits and the power of ten are exact singles and one rounded division gives the single
+  // nearest to the decimal: the very value the form's reading finds. A longer field goes the
+  // general way, which finds the same value wherever its digits are exact.
   {
-    std::uint32_t m = 0;
-    int decimals = -1;  // -1 until the point
-    bool plain = !field.empty();
-    for (const char c : field) {
-      const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
-      if (d < 10 && m < 1600000) {
+    const char* const begin = field.data();
+    const char* const end = begin + field.size();
+    const char* q = begin;
+    std::uint32_t m = 0;  // may wrap past 7 digits: then it is not used
+    for (unsigned d; q != end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10; ++q)
+      m = m * 10 + d;
+    std::size_t digits = static_cast<std::size_t>(q - begin);
+    std::size_t decimals = 0;
+    if (q != end && *q == '.') {
+      const char* const point = ++q;
+      for (unsigned d; q != end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10; ++q)
         m = m * 10 + d;
-        if (decimals >= 0) ++decimals;
-      } else if (c == '.' && decimals < 0) {
-        decimals = 0;
-      } else {
-        plain = false;
-        break;
-      }
+      decimals = static_cast<std::size_t>(q - point);
+      digits += decimals;
     }
-    if (plain && decimals <= 10 && field.size() > (decimals >= 0 ? 1u : 0u)) {
+    if (q == end && digits - 1 < 7) {
       *value = decimals > 0 ? static_cast<float>(m) / kPow10[decimals] : static_cast<float>(m);
       return NumberField::value;
     }
@@ -391,6 +399,36 @@ void RowWriter::integer(long value) {
 void RowWriter::none() {
   next_column();
   if (format_ == Format::json) out_->append("null");
+}
+
+void RowWriter::numbers(const float* values, std::size_t count) {
+  if (format_ == Format::json) {
+    for (std::size_t i = 0; i < count; ++i) number(values[i]);
+    return;
+  }
+  constexpr std::size_t kBatch = 16;
+  char text[kBatch * 24];
+  while (count > 0) {
+    const std::size_t n = count < kBatch ? count : kBatch;
+    char* p = text;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (column_++ > 0) *p++ = ',';
+      p += shortest_chars(values[i], p);
+    }
+    out_->append(text, static_cast<std::size_t>(p - text));
+    values += n;
+    count -= n;
+  }
+}
+
+void RowWriter::nones(std::size_t count) {
+  if (format_ == Format::json) {
+    for (std::size_t i = 0; i < count; ++i) none();
+    return;
+  }
+  if (count == 0) return;
+  out_->append(column_ > 0 ? count : count - 1, ',');
+  column_ += count;
 }
 
 void RowWriter::csv_fields(std::string_view fields, std::size_t count) {

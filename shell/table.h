@@ -33,6 +33,10 @@ char find_separator(std::string_view header);
 void split_row(std::string_view row, char separator, std::vector<std::string_view>* fields,
                std::string* scratch);
 
+// The same for a row known to hold no quote: every field a view into the row.
+void split_unquoted_row(std::string_view row, char separator,
+                        std::vector<std::string_view>* fields);
+
 // Reading a field as a number. The form's own reading (read_number: a decimal number, nearest
 // single, a comma for the point) applies, except that the field must hold nothing but the
 // number and blanks around it: "12x" or "1e" is unreadable, where the form would take 12 or 1.
@@ -62,12 +66,16 @@ class RowWriter {
   void real(double value);
   void integer(long value);
   void none();  // an empty field, or null
+  // `count` numbers, or empty fields, at once: a CSV row's results go in with one append.
+  void numbers(const float* values, std::size_t count);
+  void nones(std::size_t count);
   // `count` columns at once, already CSV fields joined by commas as they will stand (CSV only):
   // a comma-separated row without quotes passes through whole.
   void csv_fields(std::string_view fields, std::size_t count);
   void end();
 
   std::size_t columns() const { return keys_.size(); }
+  Format format() const { return format_; }
 
  private:
   void next_column();

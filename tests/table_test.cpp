@@ -83,6 +83,10 @@ TEST(TableRows, FieldsWithoutTheirQuotes) {
       {"quote inside a field opens quoting", "a\"b,c\"d,e", ',', {"ab,cd", "e"}},
       {"semicolons keep commas", "1,5;2", ';', {"1,5", "2"}},
       {"tabs", "a\t b\t", '\t', {"a", " b", ""}},
+      {"separators about sixteen bytes in",
+       "0123456789abcde,,0123456789abcdef,x",
+       ',',
+       {"0123456789abcde", "", "0123456789abcdef", "x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +94,11 @@ TEST(TableRows, FieldsWithoutTheirQuotes) {
     std::string scratch;
     table::split_row(c.row, c.separator, &fields, &scratch);
     EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.fields);
+    if (c.row.find('"') == std::string::npos) {
+      // A row known to hold no quote splits alike without being searched for one.
+      table::split_unquoted_row(c.row, c.separator, &fields);
+      EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.fields);
+    }
   }
 }
 
@@ -123,6 +132,12 @@ TEST(TableNumbers, WholeFieldAsTheFormReadsIt) {
       {"nan", false, NumberField::unreadable, 0},
       {"inf", false, NumberField::unreadable, 0},
       {".", false, NumberField::unreadable, 0},
+      {"1.2.3", false, NumberField::unreadable, 0},
+      {"1234567", false, NumberField::value, 1234567.0f},  // seven digits: all exact
+      {"0.1234567", false, NumberField::value, 0.1234567f},
+      {"12345678", false, NumberField::value, 12345678.0f},  // eight: the general reading
+      {"16777217", false, NumberField::value, 16777216.0f},  // past 2^24: rounded
+      {"0.00000001", false, NumberField::value, 1e-8f},
       {"1e39", false, NumberField::unreadable, 0},  // beyond single precision
       {"1e-50", false, NumberField::value, 0.0f},   // too small: a zero, as the form stores
   };
@@ -222,6 +237,43 @@ TEST(TableOutput, CsvQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(out,
             "tag,\"note, with comma\",v,n\n"
             "plain,\"say \"\"hi\"\", then\nleave\",0.1,\n");
+}
+
+// Many numbers or empty fields at once make the row that one at a time makes: at the row's
+// start and after other fields, past the batch of sixteen, with values that are no number.
+TEST(TableOutput, NumbersAtOnceAsOneAtATime) {
+  std::vector<float> values;
+  for (int i = 0; i < 40; ++i)
+    values.push_back(std::ldexp(1.0f + 0.37f * static_cast<float>(i), i - 20));
+  values[3] = -0.0f;
+  values[17] = std::numeric_limits<float>::infinity();
+  values[30] = std::numeric_limits<float>::quiet_NaN();
+  for (const auto format : {table::RowWriter::Format::csv, table::RowWriter::Format::json}) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 2 * 40 + 7; ++i) names.push_back("c" + std::to_string(i));
+    for (const bool leading : {true, false}) {
+      SCOPED_TRACE(std::string(format == table::RowWriter::Format::csv ? "csv" : "json") +
+                   (leading ? ", at the start" : ", after a field"));
+      table::RowWriter one(format, names), many(format, names);
+      std::string a, b;
+      one.begin(&a);
+      many.begin(&b);
+      if (!leading) {
+        one.text("t");
+        many.text("t");
+      }
+      for (const float v : values) one.number(v);
+      many.numbers(values.data(), values.size());
+      for (int i = 0; i < 5; ++i) one.none();
+      many.nones(5);
+      many.nones(0);
+      one.number(values[1]);
+      many.numbers(values.data() + 1, 1);
+      one.end();
+      many.end();
+      EXPECT_EQ(b, a);
+    }
+  }
 }
 
 TEST(TableOutput, JsonLinesWithNullsAndUtf8) {
