@@ -27,12 +27,7 @@
 
 namespace {
 
-using size_runs::parse;
-using size_runs::Ran;
-using size_runs::read_text;
-using size_runs::Rows;
-using size_runs::run_size;
-using size_runs::write_text;
+using namespace size_runs;  // the runner of orifice size and the reader of its rows
 
 // The text a double is written as: the shortest that reads back the same.
 std::string text_of(double x) {

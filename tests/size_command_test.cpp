@@ -33,12 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using size_runs::parse;
-using size_runs::Ran;
-using size_runs::read_text;
-using size_runs::Rows;
-using size_runs::run_size;
-using size_runs::write_text;
+using namespace size_runs;  // the runner of orifice size and the reader of its rows
 
 // The worked liquid example as a table row, and its record.
 const char kHeader[] =
