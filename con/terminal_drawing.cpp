@@ -162,6 +162,9 @@ bool ShownScreen::draw(const Screen& screen, CellOutput& out) {
   const bool whole = !known_ || screen.columns != shown_.columns || screen.rows != shown_.rows;
   bool changed = whole || screen.cursor_x != shown_.cursor_x || screen.cursor_y != shown_.cursor_y;
   const int columns = screen.columns, rows = screen.rows;
+  // Most key waits find the screen as it was shown (a key that changed nothing, the bytes of a
+  // long paste): nothing to plan.
+  if (!changed && screen.cells == shown_.cells) return false;
 
   if (whole) {
     const bool erased = out.erase_all();
